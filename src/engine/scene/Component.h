@@ -1,0 +1,113 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/event/MethodKey.h"
+#include "engine/scene/Object.h"
+#include "engine/time/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class World;
+class Time;
+class Scheduler;
+struct RoutineEntry;
+class Collider;
+struct Collision;
+
+// Base of every component. The world calls the life-cycle operations below in the order the
+// frame loop fixes; a component overrides the ones it needs. Components are copied field by
+// field when their object is copied from a template, so they must be copy-constructible to
+// appear in templates; handles (Ref) to objects inside the copied tree are remapped.
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component& other);
+    ~Component() override;
+
+    // Set when attached; never null on an attached component.
+    GameObject* gameObject = nullptr;
+    Transform* transform = nullptr;
+
+    // --- life cycle (override as needed) ---
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    // Physics contacts (both objects of a pair are told).
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+    virtual void OnCollisionExit(const Collision& /*collision*/) {}
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Active in the hierarchy and enabled: the component receives its frame calls.
+    bool isActiveAndEnabled() const { return enableCalled_; }
+    bool started() const { return started_; }
+
+    World& world() const;
+    Time& time() const;
+
+    // --- routines ---
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+    bool IsRoutineRunning(RoutineHandle handle) const;
+    size_t runningRoutineCount() const { return routines_.size(); }
+
+    // --- delayed calls of a member operation, on game time ---
+    template <class T>
+    void Invoke(void (T::*method)(), double delaySeconds) {
+        T* self = static_cast<T*>(this);
+        InvokeImpl(MethodKey::Of(method), [self, method] { (self->*method)(); }, delaySeconds);
+    }
+    template <class T>
+    void CancelInvoke(void (T::*method)()) {
+        MethodKey k = MethodKey::Of(method);
+        CancelInvokeImpl(&k);
+    }
+    void CancelInvoke() { CancelInvokeImpl(nullptr); }
+    template <class T>
+    bool IsInvoking(void (T::*method)()) const {
+        MethodKey k = MethodKey::Of(method);
+        return IsInvokingImpl(&k);
+    }
+    bool IsInvoking() const { return IsInvokingImpl(nullptr); }
+
+    // --- shortcuts to the object ---
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    const std::string& tag() const;
+    bool CompareTag(const std::string& t) const;
+
+private:
+    friend class GameObject;
+    friend class World;
+    friend class Scheduler;
+    using CloneFn = Component* (*)(const Component&);
+
+    void InvokeImpl(MethodKey key, std::function<void()> fn, double delay);
+    void CancelInvokeImpl(const MethodKey* key);
+    bool IsInvokingImpl(const MethodKey* key) const;
+
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enableCalled_ = false;  // OnEnable called and not yet matched by OnDisable
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyed_ = false;
+    size_t orderIndex_ = SIZE_MAX;  // place in the world's creation-order list
+    CloneFn clone_ = nullptr;
+    std::vector<RoutineEntry*> routines_;
+};
+
+}  // namespace engine

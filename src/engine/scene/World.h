@@ -1,0 +1,193 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/app/App.h"
+#include "engine/math/Random.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/Scheduler.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+
+class World;
+
+// An engine service that takes part in the frame loop (input, physics, rendering, audio).
+// Systems are called in the order they were added.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void BeginFrame(World&) {}  // gather input for this frame
+    virtual void FixedStep(World&) {}   // after FixedUpdate, once per physics step
+    virtual void Render(World&) {}      // after LateUpdate
+    virtual void EndFrame(World&) {}    // after destroys and scene loads
+    virtual void SceneUnloading(World&) {}
+};
+
+// One world: the objects of the loaded scene and the ones kept across loads, the clocks,
+// routines, random generators, the preference store and the app services. Main thread only.
+// Tests may build several worlds side by side.
+class World {
+public:
+    using SceneBuilder = std::function<void(World&)>;
+
+    explicit World(ClockMode mode = ClockMode::Virtual, uint64_t seed = 1);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Scheduler& scheduler() { return scheduler_; }
+    // Gameplay draws. Cosmetic draws (shakes, particles) use cosmeticRandom, so that effects
+    // never change a run.
+    Random& random() { return random_; }
+    Random& cosmeticRandom() { return cosmeticRandom_; }
+    void SetSeed(uint64_t seed);
+
+    PrefsStore& prefs() { return *prefs_; }
+    void SetPrefs(std::unique_ptr<PrefsStore> prefs);
+    App& app() { return app_; }
+
+    // --- objects ---
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+    // A dormant tree root: it and everything under it never receive life-cycle calls.
+    GameObject* CreateTemplate(std::string name);
+    // Deep copy of `original` and its descendants with every component field; handles that
+    // point inside the copied tree are remapped to the copy. Keeps the local pose.
+    GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+    // The same, placed at a world position and rotation.
+    GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation,
+                            Transform* parent = nullptr);
+    template <class T>
+    T* Instantiate(const T* component, Vector3 position, Quaternion rotation,
+                   Transform* parent = nullptr) {
+        if (!component) return nullptr;
+        GameObject* copy = Instantiate(component->gameObject, position, rotation, parent);
+        return copy ? FindCopy(component, copy) : nullptr;
+    }
+
+    // Deferred to the end of the frame (or after `delay` seconds of game time).
+    void Destroy(GameObject* object, double delay = 0.0);
+    void Destroy(Component* component);
+    void DestroyImmediate(GameObject* object);
+    void DestroyImmediate(Component* component);
+    // Keeps a root object (and its tree) across scene loads.
+    void DontDestroyOnLoad(GameObject* object);
+
+    GameObject* FindWithTag(const std::string& tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    GameObject* Find(const std::string& name) const;
+    template <class T>
+    T* FindObjectOfType() const {
+        for (Component* c : behaviours_)
+            if (c && c->gameObject->activeInHierarchy())
+                if (T* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    size_t objectCount() const;
+
+    // --- scenes ---
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    // Loads at the end of the current frame.
+    void LoadScene(const std::string& name);
+    // Loads now (start-up, tests). Returns false for an unknown scene.
+    bool LoadSceneNow(const std::string& name);
+    const std::string& activeSceneName() const { return activeScene_; }
+    bool loadingScene() const { return deferLifecycle_; }
+    uint64_t sceneLoadCount() const { return sceneLoads_; }
+
+    // --- frame loop ---
+    void Step();
+    void RunFrames(uint64_t frames);
+
+    // --- systems ---
+    template <class S, class... A>
+    S* AddSystem(A&&... args) {
+        auto s = std::make_unique<S>(std::forward<A>(args)...);
+        S* raw = s.get();
+        systemIndex_[std::type_index(typeid(S))] = raw;
+        systems_.push_back(std::move(s));
+        return raw;
+    }
+    template <class S>
+    S* GetSystem() const {
+        auto it = systemIndex_.find(std::type_index(typeid(S)));
+        return it == systemIndex_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    void RegisterObject(std::unique_ptr<GameObject> go);
+    void RegisterComponent(Component* c);
+    void ActivateComponent(Component* c);
+    void DeactivateComponent(Component* c);
+    void QueueStart(Component* c);
+    void RefreshActivation(GameObject* root);
+    void RunStartPass();
+    void ProcessDestroys();
+    void Compact();
+    void UnloadScene();
+    void DoLoad(const std::string& name);
+    static void CollectSubtree(GameObject* root, std::vector<GameObject*>& out);
+    template <class T>
+    static T* FindCopy(const T* component, GameObject* copy) {
+        // The copy has the same tree shape and component order as the original.
+        const GameObject* src = component->gameObject;
+        const auto& comps = src->components();
+        for (size_t i = 0; i < comps.size(); ++i)
+            if (comps[i].get() == component) return dynamic_cast<T*>(copy->components()[i].get());
+        return nullptr;
+    }
+    struct Pose {
+        Vector3 position;
+        Quaternion rotation;
+    };
+    GameObject* CopyTree(const GameObject* original, Transform* parent, const Pose* pose);
+
+    Time time_;
+    Scheduler scheduler_;
+    Random random_;
+    Random cosmeticRandom_;
+    std::unique_ptr<PrefsStore> prefs_;
+    App app_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> behaviours_;  // creation order; null where destroyed
+    std::vector<Ref<Component>> startQueue_;
+    std::vector<Component*> loadedDuringScene_;
+    std::vector<Ref<GameObject>> pendingDestroy_;
+    std::vector<Ref<Component>> pendingComponentDestroy_;
+    struct TimedDestroy {
+        Ref<GameObject> object;
+        double due;
+    };
+    std::vector<TimedDestroy> timedDestroy_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    bool objectsDirty_ = false;
+    bool behavioursDirty_ = false;
+
+    std::map<std::string, SceneBuilder> scenes_;
+    std::string activeScene_;
+    std::string pendingScene_;
+    bool deferLifecycle_ = false;
+    uint64_t sceneLoads_ = 0;
+    bool quitRequested_ = false;
+
+    std::vector<std::unique_ptr<WorldSystem>> systems_;
+    std::map<std::type_index, WorldSystem*> systemIndex_;
+};
+
+}  // namespace engine

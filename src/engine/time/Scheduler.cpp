@@ -1,0 +1,286 @@
+#include "engine/time/Scheduler.h"
+
+#include <algorithm>
+
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+// --- awaitables ---
+
+void WaitNextFrame::await_suspend(Routine::Handle h) const {
+    auto* e = h.promise().entry;
+    e->scheduler->SetWait(e, WaitKind::NextFrame, 0.0);
+}
+void WaitEndOfFrame::await_suspend(Routine::Handle h) const {
+    auto* e = h.promise().entry;
+    e->scheduler->SetWait(e, WaitKind::EndOfFrame, 0.0);
+}
+void WaitFixedStep::await_suspend(Routine::Handle h) const {
+    auto* e = h.promise().entry;
+    e->scheduler->SetWait(e, WaitKind::FixedStep, 0.0);
+}
+void WaitSeconds::await_suspend(Routine::Handle h) const {
+    auto* e = h.promise().entry;
+    e->scheduler->SetWait(e, WaitKind::Seconds, seconds);
+}
+void WaitRealSeconds::await_suspend(Routine::Handle h) const {
+    auto* e = h.promise().entry;
+    e->scheduler->SetWait(e, WaitKind::RealSeconds, seconds);
+}
+void WaitUntil::await_suspend(Routine::Handle h) {
+    auto* e = h.promise().entry;
+    e->scheduler->SetWait(e, WaitKind::Until, 0.0, std::move(predicate));
+}
+
+bool Routine::await_suspend(Handle parent) {
+    RoutineEntry* e = parent.promise().entry;
+    return e->scheduler->StartChild(e, Release());
+}
+
+// --- scheduler ---
+
+Scheduler::~Scheduler() {
+    for (auto& e : entries_) {
+        if (!e->finished && e->handle) e->handle.destroy();
+        e->handle = {};
+    }
+}
+
+void Scheduler::SetWait(RoutineEntry* e, WaitKind kind, double param, std::function<bool()> until) {
+    e->wait = kind;
+    e->frame = time_.frameCount();
+    switch (kind) {
+        case WaitKind::Seconds: e->due = time_.now() + param; break;
+        case WaitKind::RealSeconds: e->due = time_.realtimeSinceStartup() + param; break;
+        case WaitKind::EndOfFrame:
+            // Waiting from inside the end-of-frame pass means the end of the next frame.
+            e->frame = (inPhase_ && phase_ == Phase::EndOfFrame) ? time_.frameCount() + 1
+                                                                 : time_.frameCount();
+            break;
+        case WaitKind::FixedStep: e->fixedStep = lastFixedPhase_; break;
+        case WaitKind::Until: e->until = std::move(until); break;
+        default: break;
+    }
+}
+
+RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h) return {};
+    auto entry = std::make_unique<RoutineEntry>();
+    RoutineEntry* e = entry.get();
+    e->id = nextId_++;
+    e->scheduler = this;
+    e->owner = owner;
+    e->handle = h;
+    h.promise().entry = e;
+    entries_.push_back(std::move(entry));
+    owner->routines_.push_back(e);
+    RoutineHandle result{e->id};
+    Resume(e);
+    return result;
+}
+
+bool Scheduler::StartChild(RoutineEntry* parent, Routine::Handle child) {
+    if (!child) return false;
+    auto entry = std::make_unique<RoutineEntry>();
+    RoutineEntry* e = entry.get();
+    e->id = nextId_++;
+    e->scheduler = this;
+    e->owner = parent->owner;
+    e->handle = child;
+    e->parent = parent;
+    child.promise().entry = e;
+    entries_.push_back(std::move(entry));
+    parent->owner->routines_.push_back(e);
+    parent->child = e;
+    parent->wait = WaitKind::Child;
+    // The child's first step runs now; when it ends at once the parent goes straight on.
+    e->running = true;
+    e->handle.resume();
+    e->running = false;
+    if (e->handle.done()) {
+        parent->child = nullptr;
+        parent->wait = WaitKind::None;
+        e->parent = nullptr;
+        Finish(e);
+        return false;
+    }
+    if (e->stopped) {
+        parent->child = nullptr;
+        e->parent = nullptr;
+        StopEntry(e);
+    }
+    return true;
+}
+
+void Scheduler::Resume(RoutineEntry* e) {
+    e->wait = WaitKind::None;
+    e->until = nullptr;
+    e->running = true;
+    e->handle.resume();
+    e->running = false;
+    if (e->handle.done()) {
+        Finish(e);
+    } else if (e->stopped) {
+        // Stopped from inside its own step: the frame is freed now, at its wait.
+        e->stopped = false;
+        StopEntry(e);
+    }
+}
+
+void Scheduler::RemoveFromOwner(RoutineEntry* e) {
+    auto& list = e->owner->routines_;
+    auto it = std::find(list.begin(), list.end(), e);
+    if (it != list.end()) list.erase(it);
+}
+
+void Scheduler::Finish(RoutineEntry* e) {
+    e->finished = true;
+    e->handle.destroy();
+    e->handle = {};
+    RemoveFromOwner(e);
+    RoutineEntry* parent = e->parent;
+    e->parent = nullptr;
+    if (parent && parent->child == e && !parent->finished) {
+        parent->child = nullptr;
+        if (!parent->stopped && parent->wait == WaitKind::Child) Resume(parent);
+    }
+}
+
+void Scheduler::StopEntry(RoutineEntry* e) {
+    if (e->finished) return;
+    if (e->child) {
+        RoutineEntry* c = e->child;
+        e->child = nullptr;
+        c->parent = nullptr;
+        StopEntry(c);
+    }
+    if (e->running) {
+        e->stopped = true;
+        return;
+    }
+    e->stopped = true;
+    e->finished = true;
+    e->handle.destroy();
+    e->handle = {};
+    e->until = nullptr;
+    RemoveFromOwner(e);
+    if (e->parent) {
+        if (e->parent->child == e) e->parent->child = nullptr;
+        e->parent = nullptr;
+    }
+}
+
+RoutineEntry* Scheduler::Find(uint64_t id) const {
+    for (const auto& e : entries_)
+        if (e->id == id) return e.get();
+    return nullptr;
+}
+
+void Scheduler::Stop(Component* owner, RoutineHandle handle) {
+    if (!handle) return;
+    for (RoutineEntry* e : owner->routines_) {
+        if (e->id == handle.id) {
+            StopEntry(e);
+            return;
+        }
+    }
+}
+
+void Scheduler::StopAll(Component* owner) {
+    // Stopping edits the owner's list; work on a copy.
+    std::vector<RoutineEntry*> list = owner->routines_;
+    for (RoutineEntry* e : list) StopEntry(e);
+}
+
+bool Scheduler::IsRunning(RoutineHandle handle) const {
+    RoutineEntry* e = Find(handle.id);
+    return e && !e->finished && !e->stopped;
+}
+
+bool Scheduler::Due(const RoutineEntry* e, Phase phase) const {
+    switch (phase) {
+        case Phase::FixedStep:
+            return e->wait == WaitKind::FixedStep && lastFixedPhase_ > e->fixedStep;
+        case Phase::EndOfFrame:
+            return e->wait == WaitKind::EndOfFrame && time_.frameCount() >= e->frame;
+        case Phase::Frame:
+            if (time_.frameCount() <= e->frame) return false;
+            switch (e->wait) {
+                case WaitKind::NextFrame: return true;
+                case WaitKind::Seconds: return time_.now() >= e->due;
+                case WaitKind::RealSeconds: return time_.realtimeSinceStartup() >= e->due;
+                case WaitKind::Until: return !e->until || e->until();
+                default: return false;
+            }
+    }
+    return false;
+}
+
+void Scheduler::Run(Phase phase) {
+    phase_ = phase;
+    inPhase_ = true;
+    if (phase == Phase::FixedStep) lastFixedPhase_ = time_.fixedStepCount();
+    // Entries started during the pass are appended; their frame checks keep them for later.
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        RoutineEntry* e = entries_[i].get();
+        if (e->finished || e->stopped || e->running) continue;
+        if (Due(e, phase)) Resume(e);
+    }
+    if (phase == Phase::Frame && !calls_.empty()) {
+        std::vector<size_t> due;
+        for (size_t i = 0; i < calls_.size(); ++i) {
+            const DelayedCall& c = calls_[i];
+            if (!c.cancelled && time_.frameCount() > c.frame && time_.now() >= c.due) due.push_back(i);
+        }
+        std::stable_sort(due.begin(), due.end(),
+                         [this](size_t a, size_t b) { return calls_[a].due < calls_[b].due; });
+        for (size_t i : due) {
+            DelayedCall& c = calls_[i];
+            if (c.cancelled) continue;  // cancelled by an earlier call of this pass
+            c.cancelled = true;
+            if (!ObjectTable::Resolve(c.ownerHandle)) continue;
+            std::function<void()> fn = std::move(c.fn);
+            fn();  // may append to calls_; `c` is not used after this
+        }
+        calls_.erase(std::remove_if(calls_.begin(), calls_.end(),
+                                    [](const DelayedCall& c) { return c.cancelled; }),
+                     calls_.end());
+    }
+    inPhase_ = false;
+}
+
+void Scheduler::Compact() {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [](const std::unique_ptr<RoutineEntry>& e) {
+                                      return e->finished && !e->running;
+                                  }),
+                   entries_.end());
+}
+
+size_t Scheduler::routineCount() const {
+    size_t n = 0;
+    for (const auto& e : entries_) n += e->finished ? 0 : 1;
+    return n;
+}
+
+void Scheduler::Invoke(Component* owner, MethodKey key, std::function<void()> fn, double delay) {
+    calls_.push_back(DelayedCall{owner, owner->handle(), key, std::move(fn),
+                                 time_.now() + (delay > 0.0 ? delay : 0.0), time_.frameCount()});
+}
+
+void Scheduler::CancelInvoke(const Component* owner, const MethodKey* key) {
+    for (auto& c : calls_)
+        if (c.owner == owner && (!key || c.key == *key)) c.cancelled = true;
+}
+
+bool Scheduler::IsInvoking(const Component* owner, const MethodKey* key) const {
+    for (const auto& c : calls_)
+        if (!c.cancelled && c.owner == owner && (!key || c.key == *key)) return true;
+    return false;
+}
+
+void Scheduler::ForgetOwner(const Component* owner) { CancelInvoke(owner, nullptr); }
+
+}  // namespace engine

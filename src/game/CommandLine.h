@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace beadline {
+
+// What the command line asks for. Parsing never exits; it reports a clear error instead.
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::optional<uint64_t> frames;
+    std::optional<double> seconds;
+    uint64_t seed = 1;
+    std::string dataDir;
+
+    // Fills `out`; on a bad argument returns false with a message naming it.
+    static bool Parse(const std::vector<std::string>& args, CommandLine& out, std::string& error);
+    static std::string Usage();
+};
+
+// Strict number parsing: surrounding blanks and a sign are accepted, anything else (trailing
+// text, overflow, empty) fails.
+bool ParseUint64(const std::string& text, uint64_t& out);
+bool ParseInt32(const std::string& text, int32_t& out);
+bool ParseDouble(const std::string& text, double& out);
+
+}  // namespace beadline
