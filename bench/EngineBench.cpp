@@ -25,18 +25,22 @@ struct Looper : Component {
 
 void BM_FrameIdleComponents(benchmark::State& state) {
     World world;
-    for (int i = 0; i < state.range(0); ++i) world.CreateGameObject("idle")->AddComponent<Idle>();
+    for (int i = 0; i < state.range(0); ++i)
+        world.CreateGameObject("idle")->AddComponent<Idle>();
     world.Step();
-    for (auto _ : state) world.Step();
+    for (auto _ : state)
+        world.Step();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FrameIdleComponents)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameRunningRoutines(benchmark::State& state) {
     World world;
-    for (int i = 0; i < state.range(0); ++i) world.CreateGameObject("loop")->AddComponent<Looper>();
+    for (int i = 0; i < state.range(0); ++i)
+        world.CreateGameObject("loop")->AddComponent<Looper>();
     world.Step();
-    for (auto _ : state) world.Step();
+    for (auto _ : state)
+        world.Step();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FrameRunningRoutines)->Arg(200)->Unit(benchmark::kMicrosecond);

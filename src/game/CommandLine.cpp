@@ -42,14 +42,16 @@ std::string CommandLine::Usage() {
     return "usage: beadline [options]\n"
            "  --help              show this help and exit\n"
            "  --version           print the version and exit\n"
-           "  --headless          run without a window: virtual clock, software renderer, no sound\n"
+           "  --headless          run without a window: virtual clock, software renderer, no "
+           "sound\n"
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S seconds of game time\n"
            "  --seed N            seed every random draw (default 1)\n"
            "  --data-dir DIR      keep preferences in DIR instead of the user's data folder\n";
 }
 
-bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
+bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
+                        std::string& error) {
     out = CommandLine{};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -88,7 +90,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out, 
             if (!value(v)) return false;
             uint64_t n;
             if (!ParseUint64(v, n)) {
-                error = "--seed expects a whole number from 0 to 18446744073709551615, got '" + v + "'";
+                error =
+                    "--seed expects a whole number from 0 to 18446744073709551615, got '" + v + "'";
                 return false;
             }
             out.seed = n;

@@ -47,7 +47,7 @@ struct Spawner : Component {
 };
 
 class LifecycleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gLog = &log; }
     void TearDown() override { gLog = nullptr; }
     Recorder* Make(GameObject* go) { return go->AddComponent<Recorder>(); }
@@ -67,7 +67,8 @@ TEST_F(LifecycleTest, OrderWithinAndAcrossFrames) {
                                              "a.LateUpdate", "b.LateUpdate"}));
     log.clear();
     world.Step();
-    EXPECT_EQ(log, (std::vector<std::string>{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
     log.clear();
     world.Destroy(a);
     EXPECT_TRUE(Ref<GameObject>(a));  // deferred: still there until the end of the frame
@@ -97,7 +98,8 @@ TEST_F(LifecycleTest, StartTimingOfComponentsMadeMidFrame) {
         EXPECT_LT(startAt, updateAt);
         if (c.updatesInSameFrame) {
             // Started before that frame's Update: it updates in both frames.
-            EXPECT_EQ(std::count(log.begin(), log.end(), "late.Update"), c.when == Spawner::InFixed ? 1 : 2)
+            EXPECT_EQ(std::count(log.begin(), log.end(), "late.Update"),
+                      c.when == Spawner::InFixed ? 1 : 2)
                 << c.when;
         } else {
             EXPECT_EQ(std::count(log.begin(), log.end(), "late.Update"), 1);

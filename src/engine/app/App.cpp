@@ -16,7 +16,9 @@ namespace engine {
 
 App::App(const Time& time) : time_(time), platform_(HostPlatform()) {}
 
-const char* App::Version() { return BEADLINE_VERSION; }
+const char* App::Version() {
+    return BEADLINE_VERSION;
+}
 
 Platform App::HostPlatform() {
     const char* p = SDL_GetPlatform();
@@ -28,13 +30,16 @@ Platform App::HostPlatform() {
 void App::OpenURL(const std::string& url) {
     openedLinks_.push_back(url);
     if (linksLive_) {
-        if (SDL_OpenURL(url.c_str()) != 0) Log::Warning("could not open link " + url + ": " + SDL_GetError());
+        if (SDL_OpenURL(url.c_str()) != 0)
+            Log::Warning("could not open link " + url + ": " + SDL_GetError());
     } else {
         Log::Message("open link: " + url);
     }
 }
 
-double App::realtimeSinceStartup() const { return time_.realtimeSinceStartup(); }
+double App::realtimeSinceStartup() const {
+    return time_.realtimeSinceStartup();
+}
 
 void App::SetFixedUtc(std::optional<int64_t> unixMicros) {
     fixedUtcMicros_ = unixMicros;
@@ -54,6 +59,8 @@ DateTime App::UtcNow() const {
     return DateTime::FromUnixMicros(micros, DateTimeKind::Utc);
 }
 
-DateTime App::Now() const { return UtcNow().ToLocalTime(); }
+DateTime App::Now() const {
+    return UtcNow().ToLocalTime();
+}
 
 }  // namespace engine

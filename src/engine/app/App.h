@@ -15,7 +15,7 @@ enum class Platform { Android, IOS, Other };
 // Application services: open a link, version, platform, quit, real time, local date-time.
 // Tests can fix the clock and the platform and capture opened links.
 class App {
-public:
+  public:
     explicit App(const Time& time);
 
     static const char* Version();
@@ -42,7 +42,7 @@ public:
     // system clock. A fixed clock advances with the world's real time.
     void SetFixedUtc(std::optional<int64_t> unixMicros);
 
-private:
+  private:
     const Time& time_;
     Platform platform_;
     bool linksLive_ = false;

@@ -42,7 +42,8 @@ bool DateTime::FromCivil(int year, int month, int day, int hour, int minute, int
     int dim = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
     if (day > dim) return false;
     int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-    out.ticks = days * kTicksPerDay + (int64_t(hour) * 3600 + minute * 60 + second) * kTicksPerSecond;
+    out.ticks =
+        days * kTicksPerDay + (int64_t(hour) * 3600 + minute * 60 + second) * kTicksPerSecond;
     out.kind = kind;
     return true;
 }

@@ -13,7 +13,8 @@ struct DateTime {
     static constexpr int64_t kTicksPerSecond = 10'000'000;
     static constexpr int64_t kTicksPerMillisecond = 10'000;
     static constexpr int64_t kTicksPerDay = 86'400 * kTicksPerSecond;
-    static constexpr int64_t kMaxTicks = 3'652'059 * kTicksPerDay - 1;  // 9999-12-31 23:59:59.9999999
+    static constexpr int64_t kMaxTicks =
+        3'652'059 * kTicksPerDay - 1;  // 9999-12-31 23:59:59.9999999
     // Ticks of 1970-01-01 00:00:00.
     static constexpr int64_t kUnixEpochTicks = 719'162 * kTicksPerDay;
 
@@ -55,17 +56,25 @@ struct DateTime {
 // A signed span of ticks.
 struct TimeSpan {
     int64_t ticks = 0;
-    static TimeSpan FromSeconds(double s) { return {static_cast<int64_t>(s * DateTime::kTicksPerSecond)}; }
+    static TimeSpan FromSeconds(double s) {
+        return {static_cast<int64_t>(s * DateTime::kTicksPerSecond)};
+    }
     double TotalSeconds() const { return static_cast<double>(ticks) / DateTime::kTicksPerSecond; }
     double TotalHours() const { return TotalSeconds() / 3600.0; }
     double TotalDays() const { return TotalSeconds() / 86400.0; }
     // Components truncate toward zero, so a negative span has negative components.
     int64_t Days() const { return ticks / DateTime::kTicksPerDay; }
-    int Hours() const { return static_cast<int>((ticks / (3600 * DateTime::kTicksPerSecond)) % 24); }
-    int Minutes() const { return static_cast<int>((ticks / (60 * DateTime::kTicksPerSecond)) % 60); }
+    int Hours() const {
+        return static_cast<int>((ticks / (3600 * DateTime::kTicksPerSecond)) % 24);
+    }
+    int Minutes() const {
+        return static_cast<int>((ticks / (60 * DateTime::kTicksPerSecond)) % 60);
+    }
     int Seconds() const { return static_cast<int>((ticks / DateTime::kTicksPerSecond) % 60); }
 };
 
-inline TimeSpan operator-(const DateTime& a, const DateTime& b) { return {a.ticks - b.ticks}; }
+inline TimeSpan operator-(const DateTime& a, const DateTime& b) {
+    return {a.ticks - b.ticks};
+}
 
 }  // namespace engine

@@ -15,7 +15,7 @@ namespace engine {
 // still called.
 template <class... Args>
 class Event {
-public:
+  public:
     using Fn = std::function<void(Args...)>;
 
     template <class T, class... P>
@@ -35,7 +35,8 @@ public:
             for (const auto& e : *entries_)
                 if (e.Live()) next->push_back(e);
         }
-        next->push_back(Entry{owner ? owner->handle() : ObjectHandle{}, owner != nullptr, key, std::move(fn)});
+        next->push_back(
+            Entry{owner ? owner->handle() : ObjectHandle{}, owner != nullptr, key, std::move(fn)});
         entries_ = std::move(next);
     }
     void Remove(const Object* owner, MethodKey key) {
@@ -65,13 +66,14 @@ public:
     int SubscriberCount() const {
         if (!entries_) return 0;
         int n = 0;
-        for (const auto& e : *entries_) n += e.Live() ? 1 : 0;
+        for (const auto& e : *entries_)
+            n += e.Live() ? 1 : 0;
         return n;
     }
     bool HasSubscribers() const { return SubscriberCount() > 0; }
     void Clear() { entries_.reset(); }
 
-private:
+  private:
     struct Entry {
         ObjectHandle owner;
         bool owned;

@@ -17,9 +17,12 @@ bool& Quiet() {
 
 const char* Log::LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Message: return "message";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Message:
+            return "message";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "message";
 }
@@ -30,7 +33,8 @@ void Log::Write(LogLevel level, std::string_view text) {
         return;
     }
     if (Quiet() && level == LogLevel::Message) return;
-    std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()),
+                 text.data());
 }
 
 Log::Sink Log::SetSink(Sink sink) {
@@ -39,7 +43,9 @@ Log::Sink Log::SetSink(Sink sink) {
     return previous;
 }
 
-void Log::SetQuiet(bool quiet) { Quiet() = quiet; }
+void Log::SetQuiet(bool quiet) {
+    Quiet() = quiet;
+}
 
 LogCapture::LogCapture(bool forward) {
     previous_ = Log::SetSink(nullptr);
@@ -57,11 +63,14 @@ LogCapture::LogCapture(bool forward) {
     });
 }
 
-LogCapture::~LogCapture() { Log::SetSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+    Log::SetSink(std::move(previous_));
+}
 
 int LogCapture::Count(LogLevel level) const {
     int n = 0;
-    for (const auto& l : lines_) n += l.level == level ? 1 : 0;
+    for (const auto& l : lines_)
+        n += l.level == level ? 1 : 0;
     return n;
 }
 

@@ -11,7 +11,7 @@ enum class LogLevel { Message, Warning, Error };
 // Process-wide log: one line per entry on stderr. A sink can be installed to capture lines
 // (tests) or to mirror warnings into a run's trace; the previous sink is restored by the guard.
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     static void Message(std::string_view text) { Write(LogLevel::Message, text); }
@@ -30,7 +30,7 @@ public:
 // Captures log lines for the guard's lifetime, and still forwards them to the previous sink
 // when `forward` is set.
 class LogCapture {
-public:
+  public:
     struct Line {
         LogLevel level;
         std::string text;
@@ -44,7 +44,7 @@ public:
     int Count(LogLevel level) const;
     bool Contains(std::string_view fragment) const;
 
-private:
+  private:
     std::vector<Line> lines_;
     Log::Sink previous_;
 };

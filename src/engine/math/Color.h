@@ -41,7 +41,7 @@ struct Color {
     uint8_t B8() const { return To8(b); }
     uint8_t A8() const { return To8(a); }
 
-private:
+  private:
     static uint8_t To8(float v) {
         return static_cast<uint8_t>(Mathf::RoundToInt(Mathf::Clamp01(v) * 255.0f));
     }

@@ -9,12 +9,15 @@ static uint64_t SplitMix(uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-static inline uint64_t Rotl(uint64_t v, int k) { return (v << k) | (v >> (64 - k)); }
+static inline uint64_t Rotl(uint64_t v, int k) {
+    return (v << k) | (v >> (64 - k));
+}
 
 void Random::SetSeed(uint64_t seed) {
     seed_ = seed;
     uint64_t x = seed;
-    for (auto& s : s_) s = SplitMix(x);
+    for (auto& s : s_)
+        s = SplitMix(x);
 }
 
 uint64_t Random::NextU64() {

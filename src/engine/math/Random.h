@@ -6,7 +6,7 @@ namespace engine {
 // Seedable uniform generator (xoshiro256**, seeded through splitmix64). Its own range mapping
 // makes a seed give the same draws on every compiler and standard library.
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 0x9E3779B97F4A7C15ull) { SetSeed(seed); }
 
     void SetSeed(uint64_t seed);
@@ -20,7 +20,7 @@ public:
     // Float in [0, 1].
     float value();
 
-private:
+  private:
     uint64_t seed_ = 0;
     uint64_t s_[4] = {};
 };

@@ -13,7 +13,9 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<PrefsStore> PrefsStore::InMemory() { return std::unique_ptr<PrefsStore>(new PrefsStore()); }
+std::unique_ptr<PrefsStore> PrefsStore::InMemory() {
+    return std::unique_ptr<PrefsStore>(new PrefsStore());
+}
 
 std::string PrefsStore::DataFolder(const std::string& overrideDir) {
     if (!overrideDir.empty()) return overrideDir;
@@ -32,7 +34,8 @@ static std::string AsideName(const std::string& path) {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     std::string base = path + ".corrupt-" + stamp;
     std::string name = base;
-    for (int i = 1; fs::exists(name); ++i) name = base + "-" + std::to_string(i);
+    for (int i = 1; fs::exists(name); ++i)
+        name = base + "-" + std::to_string(i);
     return name;
 }
 
@@ -74,7 +77,8 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const std::string& path) {
 
 bool PrefsStore::OpenDb(const std::string& path, std::string& error) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](const char* what) {
         error = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         if (upsert_) sqlite3_finalize(upsert_);
@@ -89,7 +93,8 @@ bool PrefsStore::OpenDb(const std::string& path, std::string& error) {
     const char* setup =
         "PRAGMA journal_mode=WAL;"
         "PRAGMA synchronous=NORMAL;"
-        "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);";
+        "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
+        "value);";
     rc = sqlite3_exec(db, setup, nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
         std::string m = msg ? msg : "";
@@ -110,7 +115,8 @@ bool PrefsStore::OpenDb(const std::string& path, std::string& error) {
         return false;
     }
     sqlite3_stmt* read = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &read, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &read, nullptr) !=
+        SQLITE_OK)
         return fail("read");
     std::map<std::string, Value> loaded;
     while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
@@ -132,14 +138,17 @@ bool PrefsStore::OpenDb(const std::string& path, std::string& error) {
     if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?)", -1,
                            &upsert_, nullptr) != SQLITE_OK)
         return fail("prepare");
-    if (sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &remove_, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &remove_, nullptr) !=
+        SQLITE_OK)
         return fail("prepare");
     db_ = db;
     values_ = std::move(loaded);
     return true;
 }
 
-PrefsStore::~PrefsStore() { Close(); }
+PrefsStore::~PrefsStore() {
+    Close();
+}
 
 void PrefsStore::Close() {
     if (upsert_) sqlite3_finalize(upsert_);
@@ -170,11 +179,19 @@ std::string PrefsStore::GetString(const std::string& key, const std::string& def
     return v ? *v : def;
 }
 
-bool PrefsStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+bool PrefsStore::HasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
 
-void PrefsStore::SetInt(const std::string& key, int32_t value) { Write(key, value); }
-void PrefsStore::SetFloat(const std::string& key, float value) { Write(key, value); }
-void PrefsStore::SetString(const std::string& key, const std::string& value) { Write(key, value); }
+void PrefsStore::SetInt(const std::string& key, int32_t value) {
+    Write(key, value);
+}
+void PrefsStore::SetFloat(const std::string& key, float value) {
+    Write(key, value);
+}
+void PrefsStore::SetString(const std::string& key, const std::string& value) {
+    Write(key, value);
+}
 
 void PrefsStore::Write(const std::string& key, const Value& value) {
     values_[key] = value;

@@ -16,7 +16,7 @@ namespace engine {
 // nothing already written; Save() is kept for callers that expect an explicit save. Reading a
 // key with another type than it was written with gives the default.
 class PrefsStore {
-public:
+  public:
     using Value = std::variant<int32_t, float, std::string>;
     using WriteListener = std::function<void(const std::string& key, const Value* value)>;
 
@@ -52,7 +52,7 @@ public:
     // Called after every write (key, new value or null for a deletion).
     void SetWriteListener(WriteListener listener) { listener_ = std::move(listener); }
 
-private:
+  private:
     PrefsStore() = default;
     bool OpenDb(const std::string& path, std::string& error);
     void Write(const std::string& key, const Value& value);

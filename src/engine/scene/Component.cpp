@@ -6,15 +6,24 @@
 namespace engine {
 
 // A copy is a new component: same fields, fresh life cycle, attached by the copier.
-Component::Component(const Component& other) : Object(other), enabled_(other.enabled_), clone_(other.clone_) {}
+Component::Component(const Component& other)
+    : Object(other), enabled_(other.enabled_), clone_(other.clone_) {}
 
 Component::~Component() = default;
 
-World& Component::world() const { return gameObject->world(); }
-Time& Component::time() const { return gameObject->world().time(); }
+World& Component::world() const {
+    return gameObject->world();
+}
+Time& Component::time() const {
+    return gameObject->world().time();
+}
 
-const std::string& Component::tag() const { return gameObject->tag(); }
-bool Component::CompareTag(const std::string& t) const { return gameObject->CompareTag(t); }
+const std::string& Component::tag() const {
+    return gameObject->tag();
+}
+bool Component::CompareTag(const std::string& t) const {
+    return gameObject->CompareTag(t);
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -36,9 +45,13 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return world().scheduler().Start(this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { world().scheduler().Stop(this, handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+    world().scheduler().Stop(this, handle);
+}
 
-void Component::StopAllRoutines() { world().scheduler().StopAll(this); }
+void Component::StopAllRoutines() {
+    world().scheduler().StopAll(this);
+}
 
 bool Component::IsRoutineRunning(RoutineHandle handle) const {
     for (RoutineEntry* e : routines_)
@@ -51,7 +64,9 @@ void Component::InvokeImpl(MethodKey key, std::function<void()> fn, double delay
     world().scheduler().Invoke(this, key, std::move(fn), delay);
 }
 
-void Component::CancelInvokeImpl(const MethodKey* key) { world().scheduler().CancelInvoke(this, key); }
+void Component::CancelInvokeImpl(const MethodKey* key) {
+    world().scheduler().CancelInvoke(this, key);
+}
 
 bool Component::IsInvokingImpl(const MethodKey* key) const {
     return world().scheduler().IsInvoking(this, key);

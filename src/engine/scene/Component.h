@@ -22,7 +22,7 @@ struct Collision;
 // field when their object is copied from a template, so they must be copy-constructible to
 // appear in templates; handles (Ref) to objects inside the copied tree are remapped.
 class Component : public Object {
-public:
+  public:
     Component() = default;
     Component(const Component& other);
     ~Component() override;
@@ -66,7 +66,8 @@ public:
     template <class T>
     void Invoke(void (T::*method)(), double delaySeconds) {
         T* self = static_cast<T*>(this);
-        InvokeImpl(MethodKey::Of(method), [self, method] { (self->*method)(); }, delaySeconds);
+        InvokeImpl(
+            MethodKey::Of(method), [self, method] { (self->*method)(); }, delaySeconds);
     }
     template <class T>
     void CancelInvoke(void (T::*method)()) {
@@ -89,7 +90,7 @@ public:
     const std::string& tag() const;
     bool CompareTag(const std::string& t) const;
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     friend class Scheduler;

@@ -15,7 +15,7 @@ namespace engine {
 // made and owned by a World; game code keeps Ref<GameObject> handles, never raw pointers
 // across frames.
 class GameObject : public Object {
-public:
+  public:
     GameObject(World& world, std::string name);
     GameObject(const GameObject&) = delete;
     ~GameObject() override;
@@ -97,7 +97,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class World;
     friend class Component;
     friend class Transform;
@@ -107,7 +107,8 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_ && !dormant_) return;
-        for (T* t : GetComponents<T>()) out.push_back(t);
+        for (T* t : GetComponents<T>())
+            out.push_back(t);
         for (Transform* child : transform->children())
             child->gameObject->CollectInChildren(out, includeInactive);
     }

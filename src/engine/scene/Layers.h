@@ -15,19 +15,29 @@ struct Layers {
     static constexpr int BackGroundSelectionUI = 11;
 
     static constexpr uint32_t AllMask = 0xFFFFFFFFu;
-    static constexpr uint32_t Mask(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }
+    static constexpr uint32_t Mask(int layer) {
+        return layer >= 0 && layer < 32 ? (1u << layer) : 0u;
+    }
 
     // Name of a layer, or "" for an unnamed one.
     static constexpr std::string_view Name(int layer) {
         switch (layer) {
-            case Default: return "Default";
-            case TransparentFX: return "TransparentFX";
-            case IgnoreRaycast: return "Ignore Raycast";
-            case UI: return "UI";
-            case CharacterSelectionUI: return "CharacterSelectionUI";
-            case LevelSelectionUI: return "LevelSelectionUI";
-            case BackGroundSelectionUI: return "BackGroundSelectionUI";
-            default: return "";
+            case Default:
+                return "Default";
+            case TransparentFX:
+                return "TransparentFX";
+            case IgnoreRaycast:
+                return "Ignore Raycast";
+            case UI:
+                return "UI";
+            case CharacterSelectionUI:
+                return "CharacterSelectionUI";
+            case LevelSelectionUI:
+                return "LevelSelectionUI";
+            case BackGroundSelectionUI:
+                return "BackGroundSelectionUI";
+            default:
+                return "";
         }
     }
     // Layer of a name, or -1.

@@ -53,10 +53,16 @@ void ObjectTable::Release(ObjectHandle handle) {
     --Live();
 }
 
-size_t ObjectTable::LiveCount() { return Live(); }
+size_t ObjectTable::LiveCount() {
+    return Live();
+}
 
-HandleRemap::HandleRemap() : previous_(current_) { current_ = this; }
-HandleRemap::~HandleRemap() { current_ = previous_; }
+HandleRemap::HandleRemap() : previous_(current_) {
+    current_ = this;
+}
+HandleRemap::~HandleRemap() {
+    current_ = previous_;
+}
 
 namespace {
 uint64_t& InstanceCounter() {
@@ -65,8 +71,12 @@ uint64_t& InstanceCounter() {
 }
 }  // namespace
 
-uint64_t Object::NextInstanceId() { return InstanceCounter()++; }
-void Object::ResetInstanceIds(uint64_t next) { InstanceCounter() = next; }
+uint64_t Object::NextInstanceId() {
+    return InstanceCounter()++;
+}
+void Object::ResetInstanceIds(uint64_t next) {
+    InstanceCounter() = next;
+}
 
 Object::Object() : handle_(ObjectTable::Allocate(this)), instanceId_(NextInstanceId()) {}
 
@@ -84,8 +94,12 @@ Object::Object(ObjectHandle reserved) : handle_(reserved), instanceId_(NextInsta
     ObjectTable::Bind(handle_, this);
 }
 
-Object::~Object() { ObjectTable::Release(handle_); }
+Object::~Object() {
+    ObjectTable::Release(handle_);
+}
 
-void Object::ReleaseHandle() { ObjectTable::Release(handle_); }
+void Object::ReleaseHandle() {
+    ObjectTable::Release(handle_);
+}
 
 }  // namespace engine

@@ -25,7 +25,7 @@ struct ObjectHandle {
 // outlives every world, so a handle kept in a static event stays safe to test after the world
 // that made its object is gone.
 class ObjectTable {
-public:
+  public:
     static ObjectHandle Allocate(Object* object);
     static void Release(ObjectHandle handle);
     static Object* Resolve(ObjectHandle handle) {
@@ -38,7 +38,7 @@ public:
     static void Bind(ObjectHandle handle, Object* object);
     static size_t LiveCount();
 
-private:
+  private:
     struct Slot {
         Object* object = nullptr;
         uint32_t generation = 1;
@@ -53,7 +53,7 @@ private:
 // copying a Ref whose target is a key of the map points the copy at the mapped object. This
 // is how a copied tree's internal references end up pointing inside the copy.
 class HandleRemap {
-public:
+  public:
     HandleRemap();
     ~HandleRemap();
     HandleRemap(const HandleRemap&) = delete;
@@ -67,7 +67,7 @@ public:
     bool Contains(ObjectHandle h) const { return map_.count(h.Packed()) != 0; }
     static HandleRemap* Current() { return current_; }
 
-private:
+  private:
     std::unordered_map<uint64_t, ObjectHandle> map_;
     HandleRemap* previous_ = nullptr;
     static inline HandleRemap* current_ = nullptr;
@@ -75,7 +75,7 @@ private:
 
 // Base of every scene object and component: a name and a stable identity.
 class Object {
-public:
+  public:
     Object();
     Object(const Object& other);
     Object& operator=(const Object&) = delete;
@@ -98,14 +98,14 @@ public:
 
     static uint64_t NextInstanceId();
 
-protected:
+  protected:
     // Takes an identity reserved beforehand with ObjectTable::Allocate(nullptr).
     explicit Object(ObjectHandle reserved);
 
-public:
+  public:
     static void ResetInstanceIds(uint64_t next = 1);
 
-private:
+  private:
     ObjectHandle handle_;
     uint64_t instanceId_ = 0;
     std::string name_;
@@ -115,10 +115,11 @@ private:
 // so `if (ball)` is the game's "if the ball exists". Dereferencing none asserts.
 template <class T>
 class Ref {
-public:
+  public:
     constexpr Ref() = default;
     constexpr Ref(std::nullptr_t) {}
-    Ref(T* object) : handle_(object ? static_cast<const Object*>(object)->handle() : ObjectHandle{}) {}
+    Ref(T* object)
+        : handle_(object ? static_cast<const Object*>(object)->handle() : ObjectHandle{}) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : Ref(other.get()) {}
     Ref(const Ref& other) : handle_(RemapIfCopying(other.handle_)) {}
@@ -147,7 +148,7 @@ public:
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     bool operator==(const T* p) const { return get() == p; }
 
-private:
+  private:
     static ObjectHandle RemapIfCopying(ObjectHandle h) {
         HandleRemap* r = HandleRemap::Current();
         return r ? r->Lookup(h) : h;

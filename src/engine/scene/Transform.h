@@ -13,7 +13,7 @@ enum class Space { World, Self };
 // Position, rotation and scale of a scene object, relative to its parent. Every scene object
 // has exactly one, its first component. World values are computed through the parents.
 class Transform : public Component {
-public:
+  public:
     Transform() = default;
     // A copy keeps the local pose; its place in a hierarchy is set by the copier.
     Transform(const Transform& other);
@@ -70,7 +70,7 @@ public:
     bool IsChildOf(const Transform* ancestor) const;
     const std::vector<Transform*>& children() const { return children_; }
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     void DetachFromParent();

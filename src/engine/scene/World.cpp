@@ -17,7 +17,8 @@ World::World(ClockMode mode, uint64_t seed)
 World::~World() {
     // Tear down as a scene unload does, so components see OnDisable and OnDestroy and no
     // routine outlives its owner.
-    for (auto& s : systems_) s->SceneUnloading(*this);
+    for (auto& s : systems_)
+        s->SceneUnloading(*this);
     for (size_t i = 0; i < objects_.size(); ++i) {
         GameObject* go = objects_[i].get();
         if (go && !go->transform->parent()) DestroyImmediate(go);
@@ -78,7 +79,8 @@ void World::RegisterComponent(Component* c) {
 
 void World::CollectSubtree(GameObject* root, std::vector<GameObject*>& out) {
     out.push_back(root);
-    for (Transform* c : root->transform->children()) CollectSubtree(c->gameObject, out);
+    for (Transform* c : root->transform->children())
+        CollectSubtree(c->gameObject, out);
 }
 
 GameObject* World::CopyTree(const GameObject* original, Transform* parent, const Pose* pose) {
@@ -131,7 +133,8 @@ GameObject* World::CopyTree(const GameObject* original, Transform* parent, const
                 raw->components_.emplace_back(clone);
             }
             Transform* t = raw->transform;
-            Transform* p = src == original ? parent : copyOf[src->transform->parent()->gameObject]->transform;
+            Transform* p =
+                src == original ? parent : copyOf[src->transform->parent()->gameObject]->transform;
             if (p) {
                 t->parent_ = p;
                 p->children_.push_back(t);
@@ -319,7 +322,8 @@ GameObject* World::Find(const std::string& name) const {
 
 size_t World::objectCount() const {
     size_t n = 0;
-    for (const auto& go : objects_) n += (go && !go->destroyed_) ? 1 : 0;
+    for (const auto& go : objects_)
+        n += (go && !go->destroyed_) ? 1 : 0;
     return n;
 }
 
@@ -425,10 +429,13 @@ void World::RegisterScene(const std::string& name, SceneBuilder builder) {
     scenes_[name] = std::move(builder);
 }
 
-void World::LoadScene(const std::string& name) { pendingScene_ = name; }
+void World::LoadScene(const std::string& name) {
+    pendingScene_ = name;
+}
 
 void World::UnloadScene() {
-    for (auto& s : systems_) s->SceneUnloading(*this);
+    for (auto& s : systems_)
+        s->SceneUnloading(*this);
     for (size_t i = 0; i < objects_.size(); ++i) {
         GameObject* go = objects_[i].get();
         if (go && !go->destroyed_ && !go->transform->parent() && !go->dontDestroyOnLoad_)
@@ -497,7 +504,8 @@ void World::Compact() {
 
 void World::Step() {
     time_.BeginFrame();
-    for (auto& s : systems_) s->BeginFrame(*this);
+    for (auto& s : systems_)
+        s->BeginFrame(*this);
 
     RunStartPass();
 
@@ -506,7 +514,8 @@ void World::Step() {
             Component* c = behaviours_[i];
             if (c && c->started_ && c->enableCalled_) c->FixedUpdate();
         }
-        for (auto& s : systems_) s->FixedStep(*this);
+        for (auto& s : systems_)
+            s->FixedStep(*this);
         scheduler_.Run(Scheduler::Phase::FixedStep);
     }
     time_.EndFixedSteps();
@@ -524,7 +533,8 @@ void World::Step() {
         Component* c = behaviours_[i];
         if (c && c->started_ && c->enableCalled_) c->LateUpdate();
     }
-    for (auto& s : systems_) s->Render(*this);
+    for (auto& s : systems_)
+        s->Render(*this);
 
     scheduler_.Run(Scheduler::Phase::EndOfFrame);
 
@@ -539,11 +549,13 @@ void World::Step() {
         ProcessDestroys();
     }
     Compact();
-    for (auto& s : systems_) s->EndFrame(*this);
+    for (auto& s : systems_)
+        s->EndFrame(*this);
 }
 
 void World::RunFrames(uint64_t frames) {
-    for (uint64_t i = 0; i < frames && !quitRequested_ && !app_.quitRequested(); ++i) Step();
+    for (uint64_t i = 0; i < frames && !quitRequested_ && !app_.quitRequested(); ++i)
+        Step();
 }
 
 }  // namespace engine

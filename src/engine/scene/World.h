@@ -20,7 +20,7 @@ class World;
 // An engine service that takes part in the frame loop (input, physics, rendering, audio).
 // Systems are called in the order they were added.
 class WorldSystem {
-public:
+  public:
     virtual ~WorldSystem() = default;
     virtual void BeginFrame(World&) {}  // gather input for this frame
     virtual void FixedStep(World&) {}   // after FixedUpdate, once per physics step
@@ -33,7 +33,7 @@ public:
 // routines, random generators, the preference store and the app services. Main thread only.
 // Tests may build several worlds side by side.
 class World {
-public:
+  public:
     using SceneBuilder = std::function<void(World&)>;
 
     explicit World(ClockMode mode = ClockMode::Virtual, uint64_t seed = 1);
@@ -124,7 +124,7 @@ public:
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class Transform;

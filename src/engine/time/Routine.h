@@ -19,7 +19,7 @@ struct RoutineEntry;
 //   co_await WaitUntil(predicate);  checked once a frame from the next frame on
 //   co_await OtherRoutine();        runs it as a child and resumes when it ends
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineEntry* entry = nullptr;
         Routine get_return_object() {
@@ -62,11 +62,20 @@ public:
     bool await_suspend(Handle parent);
     void await_resume() const noexcept {}
 
-private:
+  private:
     Handle h_;
 };
 
-enum class WaitKind : uint8_t { None, NextFrame, EndOfFrame, FixedStep, Seconds, RealSeconds, Until, Child };
+enum class WaitKind : uint8_t {
+    None,
+    NextFrame,
+    EndOfFrame,
+    FixedStep,
+    Seconds,
+    RealSeconds,
+    Until,
+    Child
+};
 
 struct WaitBase {
     bool await_ready() const noexcept { return false; }

@@ -51,16 +51,25 @@ void Scheduler::SetWait(RoutineEntry* e, WaitKind kind, double param, std::funct
     e->wait = kind;
     e->frame = time_.frameCount();
     switch (kind) {
-        case WaitKind::Seconds: e->due = time_.now() + param; break;
-        case WaitKind::RealSeconds: e->due = time_.realtimeSinceStartup() + param; break;
+        case WaitKind::Seconds:
+            e->due = time_.now() + param;
+            break;
+        case WaitKind::RealSeconds:
+            e->due = time_.realtimeSinceStartup() + param;
+            break;
         case WaitKind::EndOfFrame:
             // Waiting from inside the end-of-frame pass means the end of the next frame.
             e->frame = (inPhase_ && phase_ == Phase::EndOfFrame) ? time_.frameCount() + 1
                                                                  : time_.frameCount();
             break;
-        case WaitKind::FixedStep: e->fixedStep = lastFixedPhase_; break;
-        case WaitKind::Until: e->until = std::move(until); break;
-        default: break;
+        case WaitKind::FixedStep:
+            e->fixedStep = lastFixedPhase_;
+            break;
+        case WaitKind::Until:
+            e->until = std::move(until);
+            break;
+        default:
+            break;
     }
 }
 
@@ -191,7 +200,8 @@ void Scheduler::Stop(Component* owner, RoutineHandle handle) {
 void Scheduler::StopAll(Component* owner) {
     // Stopping edits the owner's list; work on a copy.
     std::vector<RoutineEntry*> list = owner->routines_;
-    for (RoutineEntry* e : list) StopEntry(e);
+    for (RoutineEntry* e : list)
+        StopEntry(e);
 }
 
 bool Scheduler::IsRunning(RoutineHandle handle) const {
@@ -208,11 +218,16 @@ bool Scheduler::Due(const RoutineEntry* e, Phase phase) const {
         case Phase::Frame:
             if (time_.frameCount() <= e->frame) return false;
             switch (e->wait) {
-                case WaitKind::NextFrame: return true;
-                case WaitKind::Seconds: return time_.now() >= e->due;
-                case WaitKind::RealSeconds: return time_.realtimeSinceStartup() >= e->due;
-                case WaitKind::Until: return !e->until || e->until();
-                default: return false;
+                case WaitKind::NextFrame:
+                    return true;
+                case WaitKind::Seconds:
+                    return time_.now() >= e->due;
+                case WaitKind::RealSeconds:
+                    return time_.realtimeSinceStartup() >= e->due;
+                case WaitKind::Until:
+                    return !e->until || e->until();
+                default:
+                    return false;
             }
     }
     return false;
@@ -232,7 +247,8 @@ void Scheduler::Run(Phase phase) {
         std::vector<size_t> due;
         for (size_t i = 0; i < calls_.size(); ++i) {
             const DelayedCall& c = calls_[i];
-            if (!c.cancelled && time_.frameCount() > c.frame && time_.now() >= c.due) due.push_back(i);
+            if (!c.cancelled && time_.frameCount() > c.frame && time_.now() >= c.due)
+                due.push_back(i);
         }
         std::stable_sort(due.begin(), due.end(),
                          [this](size_t a, size_t b) { return calls_[a].due < calls_[b].due; });
@@ -261,7 +277,8 @@ void Scheduler::Compact() {
 
 size_t Scheduler::routineCount() const {
     size_t n = 0;
-    for (const auto& e : entries_) n += e->finished ? 0 : 1;
+    for (const auto& e : entries_)
+        n += e->finished ? 0 : 1;
     return n;
 }
 
@@ -281,6 +298,8 @@ bool Scheduler::IsInvoking(const Component* owner, const MethodKey* key) const {
     return false;
 }
 
-void Scheduler::ForgetOwner(const Component* owner) { CancelInvoke(owner, nullptr); }
+void Scheduler::ForgetOwner(const Component* owner) {
+    CancelInvoke(owner, nullptr);
+}
 
 }  // namespace engine

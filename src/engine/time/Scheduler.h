@@ -32,7 +32,7 @@ struct RoutineEntry {
 
 // Runs routines and delayed calls against one world's clock, in start order.
 class Scheduler {
-public:
+  public:
     enum class Phase { Frame, FixedStep, EndOfFrame };
 
     explicit Scheduler(const Time& time) : time_(time) {}
@@ -63,7 +63,7 @@ public:
     bool StartChild(RoutineEntry* parent, Routine::Handle child);
     Phase currentPhase() const { return phase_; }
 
-private:
+  private:
     void Resume(RoutineEntry* e);
     void Finish(RoutineEntry* e);
     bool Due(const RoutineEntry* e, Phase phase) const;

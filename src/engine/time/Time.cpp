@@ -27,7 +27,8 @@ void Time::BeginFrame() {
         unscaled = mode_ == ClockMode::Virtual ? FrameStep() : 0.0;
         // The first frame is at time 0; it still reports one frame step as its length.
         frameCount_ = 0;
-        unscaledDeltaTime_ = static_cast<float>(mode_ == ClockMode::Virtual ? FrameStep() : 1.0 / 60.0);
+        unscaledDeltaTime_ =
+            static_cast<float>(mode_ == ClockMode::Virtual ? FrameStep() : 1.0 / 60.0);
         deltaTime_ = unscaledDeltaTime_ * timeScale_;
         return;
     }

@@ -12,7 +12,7 @@ enum class ClockMode {
 // Clocks of one world. Game time is kept in double precision; on the virtual clock at time
 // scale 1 it is exactly frame count x frame step, so frame-exact timings repeat.
 class Time {
-public:
+  public:
     static constexpr double kMaxDeltaTime = 1.0 / 3.0;
 
     explicit Time(ClockMode mode = ClockMode::Virtual);
@@ -49,13 +49,13 @@ public:
     bool paused() const { return paused_; }
 
     // --- driven by the frame loop ---
-    void BeginFrame();  // advances time for a new frame
+    void BeginFrame();     // advances time for a new frame
     bool NextFixedStep();  // true while a physics step is due; advances fixed time
     void EndFixedSteps() { inFixedStep_ = false; }
     void SetInFixedStep(bool v) { inFixedStep_ = v; }
     uint64_t fixedStepCount() const { return fixedStepCount_; }
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
     ClockMode mode_;
     double time_ = 0.0;
