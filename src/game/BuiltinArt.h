@@ -1,0 +1,50 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/math/Color.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+
+namespace beadline {
+
+// The game's built-in art, drawn by code at start-up so the game needs no image files. Every
+// picture has a name; a PNG of that name under the art folder replaces the drawn one.
+class BuiltinArt {
+  public:
+    enum class BallColor { Red = 0, Green = 1, Yellow = 2 };
+    // Ball looks: a set of three balls per character.
+    enum class BallStyle {
+        Glossy,    // shiny candy spheres
+        Marble,    // swirled glass
+        Contrast,  // colour-blind friendly: distinct hues, each with its own symbol
+        Pearl,     // soft pastel pearls
+    };
+    // Background looks.
+    enum class BackgroundStyle { Dots, Stripes, Hexes, Waves, Rays };
+
+    static constexpr int kBallSize = 128;  // pixels; balls are drawn one world unit wide
+
+    static std::shared_ptr<engine::Texture> Ball(BallStyle style, BallColor color);
+    static std::shared_ptr<engine::Texture> Bomb();
+    static std::shared_ptr<engine::Texture> Coin();
+    static std::shared_ptr<engine::Texture> Background(BackgroundStyle style, engine::Color top,
+                                                       engine::Color bottom, int width, int height);
+    // A rounded panel: fill, an optional border and a soft drop shadow inside the bounds.
+    static std::shared_ptr<engine::Texture> Panel(int width, int height, int radius,
+                                                  engine::Color fill, engine::Color border,
+                                                  int borderWidth, bool shadow = true);
+    // A white disc with soft edge (markers, particles).
+    static std::shared_ptr<engine::Texture> Disc(int size, float softness = 0.15f);
+
+    // Loads `<folder>/<name>.png` when present; otherwise `drawn`.
+    static std::shared_ptr<engine::Texture> Replaceable(const std::string& folder,
+                                                        const std::string& name,
+                                                        std::shared_ptr<engine::Texture> drawn);
+
+    static const char* StyleName(BallStyle s);
+    static bool ParseBallStyle(const std::string& name, BallStyle& out);
+    static bool ParseBackgroundStyle(const std::string& name, BackgroundStyle& out);
+};
+
+}  // namespace beadline

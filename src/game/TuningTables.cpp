@@ -1,0 +1,76 @@
+// The tuning fields of every component that game data may set, by name.
+#include "flow/CoinManager.h"
+#include "flow/GameManager.h"
+#include "game/Tuning.h"
+#include "ui/AppInfo.h"
+
+namespace beadline {
+
+static bool ConvertCoinEarned(void* obj, const nlohmann::json& v, std::string& err) {
+    CoinEarned mode;
+    if (v == "OnceCombo" || v == 0) {
+        mode = CoinEarned::OnceCombo;
+    } else if (v == "EachCombo" || v == 1) {
+        mode = CoinEarned::EachCombo;
+    } else if (v == "IncreaseEachCombo" || v == 2) {
+        mode = CoinEarned::IncreaseEachCombo;
+    } else {
+        err = "expected \"OnceCombo\", \"EachCombo\" or \"IncreaseEachCombo\", got " + v.dump();
+        return false;
+    }
+    if (obj) static_cast<GameManager*>(obj)->monetizationOptions = mode;
+    return true;
+}
+
+static void RegisterAll(TuningRegistry& r) {
+    using G = GameManager;
+    r.Add("GameManager")
+        .Add("targetFrameRate", &G::targetFrameRate)
+        .Add("moveBallSpeed", &G::moveBallSpeed)
+        .Add("shootBallSpeed", &G::shootBallSpeed)
+        .Add("speedUp", &G::speedUp)
+        .Add("timeSpeedUp", &G::timeSpeedUp)
+        .Add("moveBackSpeed", &G::moveBackSpeed)
+        .Add("bombBallExplosionRadius", &G::bombBallExplosionRadius)
+        .Add("createBombBallAtComboScore", &G::createBombBallAtComboScore)
+        .AddCustom("monetizationOptions", ConvertCoinEarned)
+        .Add("earnCoinAtComboScore", &G::earnCoinAtComboScore)
+        .Add("coinEarned", &G::coinEarned)
+        .Add("amountCoinIncrease", &G::amountCoinIncrease)
+        .Add("distanceFromCamera", &G::distanceFromCamera)
+        .Add("selectShadowColor", &G::selectShadowColor)
+        .Add("normalShadowColor", &G::normalShadowColor)
+        .Add("selectTextColor", &G::selectTextColor)
+        .Add("normalTextColor", &G::normalTextColor)
+        .Add("backgroundMessage", &G::backgroundMessage)
+        .Add("levelMessage", &G::levelMessage)
+        .Add("characterMessage", &G::characterMessage);
+    r.Add("CoinManager").Add("initialCoins", &CoinManager::initialCoins);
+    using A = AppInfo;
+    r.Add("AppInfo")
+        .Add("APP_NAME", &A::APP_NAME)
+        .Add("APPSTORE_ID", &A::APPSTORE_ID)
+        .Add("BUNDLE_ID", &A::BUNDLE_ID)
+        .Add("APPSTORE_LINK", &A::APPSTORE_LINK)
+        .Add("PLAYSTORE_LINK", &A::PLAYSTORE_LINK)
+        .Add("APPSTORE_SHARE_LINK", &A::APPSTORE_SHARE_LINK)
+        .Add("PLAYSTORE_SHARE_LINK", &A::PLAYSTORE_SHARE_LINK)
+        .Add("APPSTORE_HOMEPAGE", &A::APPSTORE_HOMEPAGE)
+        .Add("PLAYSTORE_HOMEPAGE", &A::PLAYSTORE_HOMEPAGE)
+        .Add("FACEBOOK_ID", &A::FACEBOOK_ID)
+        .Add("TWITTER_NAME", &A::TWITTER_NAME)
+        .Add("SUPPORT_EMAIL", &A::SUPPORT_EMAIL)
+        .Add("FACEBOOK_LINK", &A::FACEBOOK_LINK)
+        .Add("TWITTER_LINK", &A::TWITTER_LINK);
+}
+
+const TuningRegistry& TuningRegistry::Get() {
+    static const TuningRegistry registry = [] {
+        TuningRegistry r;
+        RegisterAll(r);
+        return r;
+    }();
+    return registry;
+}
+
+}  // namespace beadline
