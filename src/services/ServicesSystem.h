@@ -1,0 +1,32 @@
+#pragma once
+#include <memory>
+
+#include "engine/scene/World.h"
+#include "services/MobileServices.h"
+
+namespace beadline::services {
+
+// Plugs the mobile-services layer into a world's frame loop: answers are delivered at the
+// start of every frame (after input), so components see them in that frame's Update. When the
+// app is asked to quit, or the world goes away, the layer's worker threads are cancelled and
+// joined. The world destroys its objects before its systems, so the layer outlives every
+// component that uses it.
+//   auto* system = world.AddSystem<ServicesSystem>(std::make_unique<DesktopServices>(world));
+//   MobileServices* services = ServicesSystem::Find(world);
+class ServicesSystem : public engine::WorldSystem {
+  public:
+    explicit ServicesSystem(std::unique_ptr<MobileServices> services);
+    ~ServicesSystem() override;
+
+    MobileServices& services() { return *services_; }
+    // The layer of a world, or null when it has none.
+    static MobileServices* Find(const engine::World& world);
+
+    void BeginFrame(engine::World& world) override;
+    void EndFrame(engine::World& world) override;
+
+  private:
+    std::unique_ptr<MobileServices> services_;
+};
+
+}  // namespace beadline::services
