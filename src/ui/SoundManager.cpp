@@ -45,7 +45,7 @@ void SoundManager::PlaySound(Sound& sound, bool isSpecialSound, bool autoScaleVo
 engine::Routine SoundManager::PlayRoutine(Sound& sound, bool isSpecialSound, bool autoScaleVolume,
                                           float maxVolumeScale) {
     if (sound.simultaneousPlayCount >= maxSimultaneousSounds) {
-        SoundRequested.Raise(sound, false);
+        SoundRequested.Raise(sound, false, 0.0f);
         co_return;
     }
     ++sound.simultaneousPlayCount;
@@ -54,7 +54,7 @@ engine::Routine SoundManager::PlayRoutine(Sound& sound, bool isSpecialSound, boo
         volume = maxVolumeScale / static_cast<float>(sound.simultaneousPlayCount);
     engine::AudioSource* source =
         isSpecialSound && specialSfxSource ? specialSfxSource.get() : sfxSource.get();
-    SoundRequested.Raise(sound, true);
+    SoundRequested.Raise(sound, true, volume);
     double length = 0.0;
     if (sound.clip) {
         length = sound.clip->length();

@@ -60,8 +60,9 @@ class SoundManager : public engine::Component {
     Sound* Slot(const std::string& name);
     static const char* const kSlotNames[13];
 
-    // Told about every play request (slot, played or dropped by the cap); used by the trace.
-    static inline engine::Event<const Sound&, bool> SoundRequested;
+    // Told about every play request: the sound, whether it plays (false: dropped by the cap)
+    // and its volume. The trace and tests listen.
+    static inline engine::Event<const Sound&, bool, float> SoundRequested;
 
     void Awake() override;
     void Start() override;
