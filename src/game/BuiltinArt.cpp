@@ -29,7 +29,7 @@ Color Mix(Color a, Color b, float t) {
 // A float canvas with "over" compositing; converted to a texture at the end.
 class Canvas {
   public:
-    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h) {}
+    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h, Color::clear()) {}
     int w() const { return w_; }
     int h() const { return h_; }
     Color& at(int x, int y) { return px_[static_cast<size_t>(y) * w_ + x]; }
@@ -263,8 +263,8 @@ std::shared_ptr<Texture> BuiltinArt::Ball(BallStyle style, BallColor color) {
 std::shared_ptr<Texture> BuiltinArt::Bomb() {
     const int n = kBallSize;
     Canvas cv(n, n);
-    const float r = n * 0.42f;
-    const float cx = n * 0.5f, cy = n * 0.56f;
+    const float r = n * 0.38f;
+    const float cx = n * 0.5f, cy = n * 0.58f;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             float dx = (x + 0.5f - cx) / r, dy = (y + 0.5f - cy) / r;
@@ -294,15 +294,15 @@ std::shared_ptr<Texture> BuiltinArt::Bomb() {
                      1.0f);
     }
     // Spark.
-    float sx = cx + 22, sy = cy - r - 20;
-    for (int y = -12; y <= 12; ++y)
-        for (int x = -12; x <= 12; ++x) {
+    float sx = cx + 22, sy = cy - r - 13;
+    for (int y = -10; y <= 10; ++y)
+        for (int x = -10; x <= 10; ++x) {
             float d = std::sqrt(static_cast<float>(x * x + y * y));
             float a = std::exp(-d * d / 18.0f);
             float star = std::exp(-std::fmin(std::fabs(static_cast<float>(x)),
                                              std::fabs(static_cast<float>(y))) *
                                   1.2f) *
-                         Clamp01(1 - d / 12);
+                         Clamp01(1 - d / 10);
             cv.Blend(static_cast<int>(sx) + x, static_cast<int>(sy) + y, Color::FromHex(0xFFD34D),
                      Clamp01(a + star));
         }

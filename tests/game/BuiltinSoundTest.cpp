@@ -1,0 +1,36 @@
+// Built-in sounds: one clip per slot, short effects, a long seamless loop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/audio/AudioClip.h"
+#include "game/BuiltinSound.h"
+#include "ui/SoundManager.h"
+
+using namespace beadline;
+
+namespace {
+
+TEST(BuiltinSoundTest, EverySlotHasAClip) {
+    for (const char* slot : SoundManager::kSlotNames) {
+        auto clip = BuiltinSound::Make(slot);
+        ASSERT_NE(clip, nullptr) << slot;
+        const auto& s = clip->samples();
+        ASSERT_FALSE(s.empty()) << slot;
+        float peak = 0;
+        for (float v : s)
+            peak = std::fmax(peak, std::fabs(v));
+        EXPECT_GT(peak, 0.1f) << slot;
+        EXPECT_LE(peak, 1.0f) << slot;
+        // Effects are short; the tune loops for a while; each starts and ends near silence.
+        if (std::string(slot) == "background") {
+            EXPECT_GT(clip->length(), 15.0) << slot;
+        } else {
+            EXPECT_LT(clip->length(), 1.6) << slot;
+        }
+        EXPECT_LT(std::fabs(s.back()), 0.02f) << slot;
+    }
+    EXPECT_EQ(BuiltinSound::Make("nope"), nullptr);
+}
+
+}  // namespace
