@@ -49,6 +49,8 @@ class MobileServices {
     // requests are ignored. Called on quit; safe to call twice.
     void Shutdown();
     bool isShutDown() const { return shutDown_; }
+    // Answers queued and not delivered yet (any thread may have queued them).
+    size_t pendingAnswers() const { return queue_.pending(); }
 
     // Every request and answer goes to the sink as (call, fields); never a credential.
     void SetTraceSink(TraceSink sink) { traceSink_ = std::move(sink); }
