@@ -38,77 +38,128 @@ bool ParseDouble(const std::string& text, double& out) {
     return ec == std::errc() && p == t.data() + t.size() && std::isfinite(out);
 }
 
-std::string CommandLine::Usage() {
-    return "usage: beadline [options]\n"
-           "  --help              show this help and exit\n"
-           "  --version           print the version and exit\n"
-           "  --headless          run without a window: virtual clock, software renderer, no "
-           "sound\n"
-           "  --frames N          stop after N frames\n"
-           "  --seconds S         stop after S seconds of game time\n"
-           "  --seed N            seed every random draw (default 1)\n"
-           "  --data-dir DIR      keep preferences in DIR instead of the user's data folder\n";
+namespace {
+
+using Apply = std::function<bool(CommandLine&, const std::string&, std::string&)>;
+
+Apply Flag(bool CommandLine::*field) {
+    return [field](CommandLine& c, const std::string&, std::string&) {
+        c.*field = true;
+        return true;
+    };
 }
 
-bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
-                        std::string& error) {
-    out = CommandLine{};
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& v) -> bool {
-            if (i + 1 >= args.size()) {
-                error = "missing value for " + a;
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            out.help = true;
-        } else if (a == "--version") {
-            out.version = true;
-        } else if (a == "--headless") {
-            out.headless = true;
-        } else if (a == "--frames") {
-            if (!value(v)) return false;
-            uint64_t n;
-            if (!ParseUint64(v, n) || n == 0) {
-                error = "--frames expects a positive whole number, got '" + v + "'";
-                return false;
-            }
-            out.frames = n;
-        } else if (a == "--seconds") {
-            if (!value(v)) return false;
-            double s;
-            if (!ParseDouble(v, s) || s <= 0.0) {
-                error = "--seconds expects a positive number of seconds, got '" + v + "'";
-                return false;
-            }
-            out.seconds = s;
-        } else if (a == "--seed") {
-            if (!value(v)) return false;
-            uint64_t n;
-            if (!ParseUint64(v, n)) {
-                error =
-                    "--seed expects a whole number from 0 to 18446744073709551615, got '" + v + "'";
-                return false;
-            }
-            out.seed = n;
-        } else if (a == "--data-dir") {
-            if (!value(v)) return false;
-            if (v.empty()) {
-                error = "--data-dir expects a folder, got an empty value";
-                return false;
-            }
-            out.dataDir = v;
-        } else {
-            error = "unknown argument '" + a + "'";
+Apply NonEmpty(const char* option, const char* what, std::string CommandLine::*field) {
+    return [=](CommandLine& c, const std::string& v, std::string& error) {
+        if (v.empty()) {
+            error = std::string(option) + " expects " + what + ", got an empty value";
             return false;
         }
+        c.*field = v;
+        return true;
+    };
+}
+
+}  // namespace
+
+const std::vector<CommandLine::Option>& CommandLine::Options() {
+    static const std::vector<Option> options = {
+        {"--help", nullptr, "show this help and exit", Flag(&CommandLine::help)},
+        {"--version", nullptr, "print the version and exit", Flag(&CommandLine::version)},
+        {"--headless", nullptr, "run without a window: virtual clock, software renderer, no sound",
+         Flag(&CommandLine::headless)},
+        {"--demo", nullptr, "show the engine demo scene instead of the game", Flag(&CommandLine::demo)},
+        {"--frames", "N", "stop after N frames",
+         [](CommandLine& c, const std::string& v, std::string& error) {
+             uint64_t n;
+             if (!ParseUint64(v, n) || n == 0) {
+                 error = "--frames expects a positive whole number, got '" + v + "'";
+                 return false;
+             }
+             c.frames = n;
+             return true;
+         }},
+        {"--seconds", "S", "stop after S seconds of game time",
+         [](CommandLine& c, const std::string& v, std::string& error) {
+             double s;
+             if (!ParseDouble(v, s) || s <= 0.0) {
+                 error = "--seconds expects a positive number of seconds, got '" + v + "'";
+                 return false;
+             }
+             c.seconds = s;
+             return true;
+         }},
+        {"--seed", "N", "seed every random draw (default 1)",
+         [](CommandLine& c, const std::string& v, std::string& error) {
+             uint64_t n;
+             if (!ParseUint64(v, n)) {
+                 error = "--seed expects a whole number from 0 to 18446744073709551615, got '" + v + "'";
+                 return false;
+             }
+             c.seed = n;
+             return true;
+         }},
+        {"--data-dir", "DIR", "keep preferences in DIR instead of the user's data folder",
+         NonEmpty("--data-dir", "a folder", &CommandLine::dataDir)},
+        {"--assets", "DIR", "read game data and fonts from DIR instead of next to the program",
+         NonEmpty("--assets", "a folder", &CommandLine::assetsDir)},
+        {"--screenshot", "FILE", "write a PNG of the frame at --at seconds (the run lasts until then)",
+         NonEmpty("--screenshot", "a file name", &CommandLine::screenshot)},
+        {"--at", "S", "game time of the screenshot in seconds (default 0, the first frame)",
+         [](CommandLine& c, const std::string& v, std::string& error) {
+             double s;
+             if (!ParseDouble(v, s) || s < 0.0) {
+                 error = "--at expects a number of seconds from 0 up, got '" + v + "'";
+                 return false;
+             }
+             c.screenshotAt = s;
+             return true;
+         }},
+    };
+    return options;
+}
+
+std::string CommandLine::Usage() {
+    std::string out = "usage: beadline [options]\n";
+    for (const Option& o : Options()) {
+        std::string left = std::string("  ") + o.name;
+        if (o.valueName) left += std::string(" ") + o.valueName;
+        if (left.size() < 22) left.resize(22, ' ');
+        else left += "  ";
+        out += left + o.help + "\n";
+    }
+    return out;
+}
+
+bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
+    out = CommandLine{};
+    const auto& options = Options();
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        if (a == "-h") a = "--help";
+        const Option* match = nullptr;
+        for (const Option& o : options)
+            if (a == o.name) match = &o;
+        if (!match) {
+            error = "unknown argument '" + args[i] + "'";
+            return false;
+        }
+        std::string value;
+        if (match->valueName) {
+            if (i + 1 >= args.size()) {
+                error = std::string("missing value for ") + match->name;
+                return false;
+            }
+            value = args[++i];
+        }
+        if (!match->apply(out, value, error)) return false;
     }
     if (out.frames && out.seconds) {
         error = "--frames and --seconds cannot be used together";
+        return false;
+    }
+    if (out.screenshotAt && out.screenshot.empty()) {
+        error = "--at needs --screenshot FILE";
         return false;
     }
     return true;

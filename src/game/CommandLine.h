@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,14 +12,29 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool headless = false;
+    bool demo = false;
     std::optional<uint64_t> frames;
     std::optional<double> seconds;
     uint64_t seed = 1;
     std::string dataDir;
+    std::string assetsDir;
+    std::string screenshot;
+    std::optional<double> screenshotAt;
 
     // Fills `out`; on a bad argument returns false with a message naming it.
     static bool Parse(const std::vector<std::string>& args, CommandLine& out, std::string& error);
     static std::string Usage();
+
+    // One row per option: the table drives both parsing and the usage text, so a new option
+    // is one new row (and a field above).
+    struct Option {
+        const char* name;
+        const char* valueName;  // null for a flag
+        const char* help;
+        // Takes the value (empty for a flag); false with `error` set on a bad value.
+        std::function<bool(CommandLine&, const std::string& value, std::string& error)> apply;
+    };
+    static const std::vector<Option>& Options();
 };
 
 // Strict number parsing: surrounding blanks and a sign are accepted, anything else (trailing

@@ -87,6 +87,40 @@ DateTime DateTime::ToLocalTime() const {
     return {ticks + UtcOffsetSecondsAt(utcSec) * kTicksPerSecond, DateTimeKind::Local};
 }
 
+namespace {
+constexpr uint64_t kLocalMask = 0x8000000000000000ull;
+constexpr uint64_t kUtcMask = 0x4000000000000000ull;
+constexpr int64_t kTicksMask = 0x3FFFFFFFFFFFFFFFll;
+constexpr int64_t kTicksCeiling = 0x4000000000000000ll;
+}  // namespace
+
+int64_t DateTime::ToBinary() const {
+    if (kind == DateTimeKind::Local) {
+        int64_t utcTicks = ToUniversalTime().ticks;
+        // A local time just after 0001-01-01 can be before it in UTC: it wraps into the top
+        // of the 62-bit range, which the reader recognises.
+        if (utcTicks < 0) utcTicks += kTicksCeiling;
+        return static_cast<int64_t>(static_cast<uint64_t>(utcTicks) | kLocalMask);
+    }
+    uint64_t bits = static_cast<uint64_t>(ticks) & static_cast<uint64_t>(kTicksMask);
+    if (kind == DateTimeKind::Utc) bits |= kUtcMask;
+    return static_cast<int64_t>(bits);
+}
+
+std::optional<DateTime> DateTime::FromBinary(int64_t packed) {
+    uint64_t bits = static_cast<uint64_t>(packed);
+    int64_t t = static_cast<int64_t>(bits & static_cast<uint64_t>(kTicksMask));
+    if (bits & kLocalMask) {
+        if (t > kTicksCeiling - kTicksPerDay) t -= kTicksCeiling;
+        int64_t utcSec = (t - kUnixEpochTicks) / kTicksPerSecond;
+        int64_t local = t + UtcOffsetSecondsAt(utcSec) * kTicksPerSecond;
+        if (local < 0 || local > kMaxTicks) return std::nullopt;
+        return DateTime{local, DateTimeKind::Local};
+    }
+    if (t > kMaxTicks) return std::nullopt;
+    return DateTime{t, (bits & kUtcMask) ? DateTimeKind::Utc : DateTimeKind::Unspecified};
+}
+
 std::string DateTime::ToString() const {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year(), month(), day(), hour(),

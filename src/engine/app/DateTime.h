@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -48,6 +49,14 @@ struct DateTime {
     static int64_t UtcOffsetSecondsAt(int64_t utcUnixSeconds);
     DateTime ToUniversalTime() const;
     DateTime ToLocalTime() const;
+
+    // The packed 64-bit form: low 62 bits ticks, top bits the kind (bit 62 UTC, bit 63 local).
+    // A local time is written as the ticks of the same instant in UTC with bit 63 set, so a
+    // reader in another time zone gets the same instant back in its own local time.
+    int64_t ToBinary() const;
+    // Decodes the packed form; a local value is converted to local time with the offset in
+    // force at that instant. Values outside 0001-01-01 .. 9999-12-31 give nullopt.
+    static std::optional<DateTime> FromBinary(int64_t packed);
 
     // "yyyy-MM-dd HH:mm:ss", independent of the locale.
     std::string ToString() const;

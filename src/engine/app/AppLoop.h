@@ -1,0 +1,85 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/app/Assets.h"
+#include "engine/app/Window.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+
+class World;
+class Input;
+class Renderer;
+class RenderDevice;
+class UIEventSystem;
+
+// Runs a world frame by frame on a window or headless.
+//
+// Windowed: the real clock, paced to the target frame rate (sleeping between frames), events
+// fed to Input, the frame presented. Minimised or in the background the game clock stops;
+// on SDL_APP_WILLENTERBACKGROUND and SDL_APP_TERMINATING the clock stops and the preference
+// store is saved. Closing the window ends the run.
+// Headless: the virtual clock, the software renderer on an off-screen surface, no sleeping.
+class AppLoop {
+public:
+    struct Options {
+        bool headless = false;
+        Window::Options window;
+        std::string assetRoot;  // empty: next to the executable
+    };
+    struct Stop {
+        std::optional<uint64_t> frames;   // run this many frames
+        std::optional<double> seconds;    // or until game time reaches this
+        std::string screenshotPath;       // written once game time reaches screenshotAt
+        double screenshotAt = 0.0;
+    };
+    struct Result {
+        uint64_t frames = 0;
+        double gameSeconds = 0.0;
+        double wallSeconds = 0.0;
+        bool closed = false;            // the window was closed or the app asked to quit
+        bool screenshotWritten = false;
+    };
+
+    // Opens the window, or the off-screen surface when headless. A windowed run that finds
+    // no display, or cannot open a window, says so in `notice` and goes headless.
+    static std::unique_ptr<AppLoop> Create(const Options& options, std::string& notice,
+                                           std::string& error);
+    ~AppLoop();
+
+    bool headless() const { return window_->headless(); }
+    ClockMode clockMode() const { return headless() ? ClockMode::Virtual : ClockMode::Real; }
+    Window& window() { return *window_; }
+    RenderDevice& device() { return *device_; }
+
+    // Adds Input, Renderer and UIEventSystem to the world, in that order. Call before the
+    // scene is built: drawables and cameras find the Renderer when they are enabled.
+    void Attach(World& world);
+    Input* input() const { return input_; }
+    Renderer* renderer() const { return renderer_; }
+    UIEventSystem* ui() const { return ui_; }
+
+    // Runs until the stop condition, a quit request, or the window closing. With a
+    // screenshot asked for, the run goes on at least until it is taken.
+    Result Run(World& world, const Stop& stop);
+
+private:
+    AppLoop() = default;
+    // False when the run must end.
+    bool PumpEvents(World& world);
+    void UpdateMapping();
+
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<RenderDevice> device_;
+    Assets assets_;
+    Input* input_ = nullptr;
+    Renderer* renderer_ = nullptr;
+    UIEventSystem* ui_ = nullptr;
+    bool minimised_ = false;
+    bool background_ = false;
+};
+
+}  // namespace engine

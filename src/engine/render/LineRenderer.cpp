@@ -1,0 +1,140 @@
+#include "engine/render/LineRenderer.h"
+
+#include <cmath>
+
+#include "engine/render/Camera.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+
+void LineRenderer::SetPositionCount(int count) {
+    positions_.resize(count < 0 ? 0 : static_cast<size_t>(count));
+}
+
+Vector3 LineRenderer::GetPosition(int index) const {
+    if (index < 0 || index >= positionCount()) return {};
+    return positions_[static_cast<size_t>(index)];
+}
+
+void LineRenderer::SetPosition(int index, Vector3 position) {
+    if (index < 0 || index >= positionCount()) return;
+    positions_[static_cast<size_t>(index)] = position;
+}
+
+Vector3 LineRenderer::SortPoint() const {
+    if (positions_.empty()) return transform->position();
+    Vector3 sum;
+    for (const Vector3& p : positions_) sum += p;
+    Vector3 c = sum / static_cast<float>(positions_.size());
+    return useWorldSpace ? c : transform->TransformPoint(c);
+}
+
+namespace {
+
+struct Section {
+    Vector2 p;       // centre, screen pixels
+    Vector2 n;       // unit normal (left of the direction of travel)
+    float scale;     // miter length factor
+    float halfWidth; // pixels
+    Color color;
+    float u;         // 0..1 along the strip
+};
+
+Vector2 Perp(Vector2 d) { return {-d.y, d.x}; }
+
+}  // namespace
+
+void LineRenderer::Draw(DrawContext& ctx) {
+    size_t n = positions_.size();
+    if (n < 2) return;
+    Color matColor = material ? material->color : Color::white();
+
+    // Project, dropping points behind the eye and repeated points.
+    struct Pt {
+        Vector2 p;
+        float ppu;
+        float along;
+    };
+    std::vector<Pt> pts;
+    pts.reserve(n + 1);
+    float total = 0.0f;
+    std::vector<float> lengths(n, 0.0f);
+    for (size_t i = 1; i < n; ++i) {
+        total += Vector3::Distance(positions_[i - 1], positions_[i]);
+        lengths[i] = total;
+    }
+    size_t count = loop ? n + 1 : n;
+    if (loop) total += Vector3::Distance(positions_[n - 1], positions_[0]);
+    for (size_t k = 0; k < count; ++k) {
+        size_t i = k % n;
+        Vector3 w = useWorldSpace ? positions_[i] : transform->TransformPoint(positions_[i]);
+        if (!ctx.InFront(w)) continue;
+        Vector3 s = ctx.Project(w);
+        float ppu = 1.0f;
+        if (ctx.camera) ppu = ctx.camera->PixelsPerUnitAt(s.z);
+        if (!useWorldSpace && !ctx.camera) ppu = 1.0f;
+        float along = k < n ? lengths[i] : total;
+        if (!pts.empty() && (pts.back().p - s.xy()).sqrMagnitude() < 0.01f) continue;
+        pts.push_back({s.xy(), ppu, total > 0 ? along / total : 0.0f});
+    }
+    if (pts.size() < 2) return;
+
+    // Cross-sections: one per point, several at a sharp bend (the rounded join).
+    std::vector<Section> secs;
+    secs.reserve(pts.size() + 16);
+    auto widthAt = [&](const Pt& q) {
+        float w = Mathf::LerpUnclamped(startWidth, endWidth, q.along) * q.ppu;
+        return std::fmax(w * 0.5f, 0.5f);
+    };
+    auto colorAt = [&](const Pt& q) { return Color::Lerp(startColor, endColor, q.along) * matColor; };
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Pt& q = pts[i];
+        float hw = widthAt(q);
+        Color c = colorAt(q);
+        if (i == 0 || i + 1 == pts.size()) {
+            Vector2 d = i == 0 ? (pts[1].p - q.p) : (q.p - pts[i - 1].p);
+            secs.push_back({q.p, Perp(d.normalized()), 1.0f, hw, c, q.along});
+            continue;
+        }
+        Vector2 din = (q.p - pts[i - 1].p).normalized();
+        Vector2 dout = (pts[i + 1].p - q.p).normalized();
+        Vector2 nin = Perp(din), nout = Perp(dout);
+        float cosTurn = Mathf::Clamp(Vector2::Dot(din, dout), -1.0f, 1.0f);
+        float turn = std::acos(cosTurn);
+        if (turn < 0.5f) {
+            Vector2 m = (nin + nout).normalized();
+            float cosHalf = Vector2::Dot(m, nin);
+            secs.push_back({q.p, m, cosHalf > 0.2f ? 1.0f / cosHalf : 5.0f, hw, c, q.along});
+            continue;
+        }
+        // Sweep the normal from the incoming to the outgoing one in steps of about 15 degrees.
+        int steps = static_cast<int>(std::ceil(turn / 0.26f));
+        float sign = (din.x * dout.y - din.y * dout.x) >= 0 ? 1.0f : -1.0f;
+        float a0 = std::atan2(nin.y, nin.x);
+        for (int s = 0; s <= steps; ++s) {
+            float a = a0 + sign * turn * static_cast<float>(s) / steps;
+            secs.push_back({q.p, {std::cos(a), std::sin(a)}, 1.0f, hw, c, q.along});
+        }
+    }
+
+    // Four rails per section: outer feather, core edge, core edge, outer feather.
+    verts_.clear();
+    indices_.clear();
+    constexpr float kFeather = 1.0f;
+    for (const Section& s : secs) {
+        float core = s.halfWidth * s.scale;
+        float outer = (s.halfWidth + kFeather) * s.scale;
+        Color clear = s.color.WithAlpha(0.0f);
+        verts_.push_back({s.p + s.n * outer, clear, {s.u, 0.0f}});
+        verts_.push_back({s.p + s.n * core, s.color, {s.u, 0.05f}});
+        verts_.push_back({s.p - s.n * core, s.color, {s.u, 0.95f}});
+        verts_.push_back({s.p - s.n * outer, clear, {s.u, 1.0f}});
+    }
+    for (size_t i = 0; i + 1 < secs.size(); ++i) {
+        int a = static_cast<int>(i * 4), b = a + 4;
+        for (int r = 0; r < 3; ++r) indices_.insert(indices_.end(), {a + r, b + r, b + r + 1, a + r, b + r + 1, a + r + 1});
+    }
+    ctx.device->DrawTriangles(material ? material->mainTexture : nullptr, verts_, indices_);
+}
+
+}  // namespace engine

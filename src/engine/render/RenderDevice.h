@@ -1,0 +1,99 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector3.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+// A vertex in screen pixels: origin at the bottom-left of the current target, y up.
+struct ScreenVertex {
+    Vector2 position;
+    Color color = Color::white();
+    Vector2 uv;  // 0..1 across the whole texture, v = 0 at its top row
+};
+
+// A clip rectangle in screen pixels (bottom-left origin).
+struct ScreenRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool Contains(Vector2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+    ScreenRect Intersect(const ScreenRect& o) const;
+};
+
+// Draws on one SDL renderer: the window's accelerated renderer or the software renderer of a
+// headless run; the same calls work on both. Owns the uploaded copies of textures (keyed by
+// texture id, re-uploaded when a texture's version changes, freed when the texture is gone)
+// and the device side of render textures. Coordinates given to it are screen pixels with a
+// bottom-left origin; it flips them into SDL's top-left space.
+class RenderDevice {
+public:
+    // Does not take ownership of the renderer.
+    explicit RenderDevice(SDL_Renderer* renderer);
+    ~RenderDevice();
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
+
+    SDL_Renderer* sdl() const { return renderer_; }
+    // Size of the screen output in pixels (not of the current target).
+    int outputWidth() const;
+    int outputHeight() const;
+    // Size of the current target.
+    int targetWidth() const { return targetW_; }
+    int targetHeight() const { return targetH_; }
+
+    // Null draws on the screen.
+    void SetTarget(const std::shared_ptr<RenderTexture>& target);
+    void Clear(Color c);
+    void SetClip(std::optional<ScreenRect> clip);
+
+    // A textured quad given by its corners bottom-left, bottom-right, top-right, top-left of
+    // the source rectangle. Rectangles (rotated or not) go through SDL's copy, which filters
+    // smoothly on every backend; other shapes become two triangles.
+    void DrawQuad(const std::shared_ptr<Texture>& texture, const RectInt& src,
+                  const Vector2 corners[4], Color tint);
+    // Triangles; a null texture fills with the vertex colours.
+    void DrawTriangles(const std::shared_ptr<Texture>& texture,
+                       const std::vector<ScreenVertex>& vertices, const std::vector<int>& indices);
+    void FillRect(const ScreenRect& r, Color c);
+
+    // Pixels of the current target (the whole target when rect is empty), in a new texture.
+    std::shared_ptr<Texture> ReadPixels(std::optional<ScreenRect> rect = std::nullopt);
+
+    // Frees uploads whose textures no longer exist. Call once a frame.
+    void Collect();
+    size_t uploadedCount() const { return uploads_.size(); }
+
+private:
+    struct Upload {
+        std::weak_ptr<Texture> source;
+        SDL_Texture* texture = nullptr;
+        uint64_t version = 0;
+        int w = 0, h = 0;
+        bool smooth = true;
+    };
+    struct Target {
+        std::weak_ptr<RenderTexture> source;
+        SDL_Texture* texture = nullptr;
+    };
+    SDL_Texture* Prepare(const std::shared_ptr<Texture>& texture);
+    void ApplyClip();
+
+    SDL_Renderer* renderer_;
+    std::unordered_map<uint64_t, Upload> uploads_;
+    std::unordered_map<uint64_t, Target> targets_;
+    std::shared_ptr<RenderTexture> currentTarget_;
+    int targetW_ = 0, targetH_ = 0;
+    std::optional<ScreenRect> clip_;
+};
+
+}  // namespace engine

@@ -1,0 +1,122 @@
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/log/Log.h"
+
+namespace engine {
+
+namespace {
+std::atomic<uint64_t> gNextTextureId{1};
+
+uint8_t To8(float v) {
+    v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+    return static_cast<uint8_t>(v * 255.0f + 0.5f);
+}
+}  // namespace
+
+Texture::Texture(int width, int height)
+    : width_(width < 1 ? 1 : width),
+      height_(height < 1 ? 1 : height),
+      id_(gNextTextureId.fetch_add(1)),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
+
+std::shared_ptr<Texture> Texture::Create(int width, int height) {
+    return std::make_shared<Texture>(width, height);
+}
+
+void Texture::SetPixel(int x, int y, Color c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+    p[0] = To8(c.r);
+    p[1] = To8(c.g);
+    p[2] = To8(c.b);
+    p[3] = To8(c.a);
+    MarkDirty();
+}
+
+Color Texture::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+uint32_t Texture::GetPixel32(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+void Texture::Fill(Color c) {
+    uint8_t px[4] = {To8(c.r), To8(c.g), To8(c.b), To8(c.a)};
+    for (size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(&pixels_[i], px, 4);
+    MarkDirty();
+}
+
+std::shared_ptr<Texture> Texture::LoadPNG(const std::string& path) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) {
+        Log::Error("cannot open image " + path + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_Surface* loaded = IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
+    if (!loaded) {
+        Log::Error("cannot read image " + path + ": " + IMG_GetError());
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+        Log::Error("cannot convert image " + path + ": " + SDL_GetError());
+        return nullptr;
+    }
+    auto tex = Create(rgba->w, rgba->h);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(tex->data() + static_cast<size_t>(y) * tex->pitch(),
+                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                    static_cast<size_t>(tex->pitch()));
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    tex->MarkDirty();
+    return tex;
+}
+
+bool Texture::SavePNG(const std::string& path) const {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()),
+                                                        width_, height_, 32, pitch(),
+                                                        SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        Log::Error("cannot save image " + path + ": " + SDL_GetError());
+        return false;
+    }
+    std::string tmp = path + ".tmp";
+    SDL_RWops* rw = SDL_RWFromFile(tmp.c_str(), "wb");
+    if (!rw) {
+        Log::Error("cannot write image " + path + ": " + SDL_GetError());
+        SDL_FreeSurface(s);
+        return false;
+    }
+    // IMG_SavePNG_RW closes the stream when asked to (last argument).
+    int rc = IMG_SavePNG_RW(s, rw, 1);
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        Log::Error("cannot write image " + path + ": " + IMG_GetError());
+        std::remove(tmp.c_str());
+        return false;
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        Log::Error("cannot write image " + path + ": rename failed");
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

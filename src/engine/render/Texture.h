@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/Color.h"
+
+namespace engine {
+
+// RGBA8 pixels in CPU memory, bytes in the order R, G, B, A per pixel, rows top to bottom
+// (SDL_PIXELFORMAT_RGBA32). Game art is generated into these by code. A render device uploads
+// a texture lazily the first time it is drawn and again after MarkDirty(), so call MarkDirty()
+// once after a batch of edits; SetPixel marks it for you.
+class Texture {
+public:
+    // Transparent black pixels. Sizes below 1 are raised to 1 so that every texture can be
+    // drawn and sampled.
+    static std::shared_ptr<Texture> Create(int width, int height);
+    // Reads a PNG through SDL_RWops (so it works inside an app package); null with a logged
+    // error when the file is missing or not an image.
+    static std::shared_ptr<Texture> LoadPNG(const std::string& path);
+
+    Texture(int width, int height);
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Out-of-range coordinates are ignored on write and read as transparent black.
+    void SetPixel(int x, int y, Color c);
+    Color GetPixel(int x, int y) const;
+    // Packed bytes R, G, B, A of one pixel, 0 when out of range.
+    uint32_t GetPixel32(int x, int y) const;
+    void Fill(Color c);
+    uint8_t* data() { return pixels_.data(); }
+    const uint8_t* data() const { return pixels_.data(); }
+    int pitch() const { return width_ * 4; }
+
+    void MarkDirty() { ++version_; }
+    // Changes whenever the pixels are marked as changed; devices compare it with what they
+    // uploaded.
+    uint64_t version() const { return version_; }
+    // Process-unique, never reused: the key of the devices' upload caches.
+    uint64_t id() const { return id_; }
+
+    // Sampling: smooth (bilinear) by default; pixel art may want nearest.
+    bool smooth = true;
+
+    // Writes the pixels as PNG; false with a logged error on failure. The file is written
+    // under a temporary name and renamed, so a failed write never leaves half a picture.
+    bool SavePNG(const std::string& path) const;
+
+private:
+    int width_;
+    int height_;
+    uint64_t id_;
+    uint64_t version_ = 1;
+    std::vector<uint8_t> pixels_;
+};
+
+}  // namespace engine
