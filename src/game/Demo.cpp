@@ -184,7 +184,6 @@ const Color kGold = Color::FromHex(0xFFD166);
 const Color kViolet = Color::FromHex(0x9B5DE5);
 const Color kSky = Color::FromHex(0x4CC9F0);
 const Color kMint = Color::FromHex(0x80ED99);
-const Color kInk = Color::FromHex(0x0E1224);
 
 // --- small behaviours of the demo ---
 
