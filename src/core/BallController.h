@@ -1,0 +1,178 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/math/Vector3.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/Routine.h"
+
+namespace engine {
+class Rigidbody;
+class ParticleSystem;
+class Collider;
+struct Collision;
+}  // namespace engine
+
+namespace beadline {
+
+class EditorPathScript;
+class PlayerController;
+
+// The record of one ball: a chain ball, a shot ball in flight or a bomb ball. The chain has no
+// container: it is a doubly linked list through these records. `previousBall` is the neighbour
+// ahead (toward the end of the path), `oldBall` the one behind; the two links are always set in
+// pairs. Only the front ball of a moving stretch (its leader) works each frame: it advances and
+// places every ball behind it one spacing apart along the waypoints.
+class BallController : public engine::Component {
+  public:
+    BallController() = default;
+    BallController(const BallController&) = default;
+
+    // --- links (same stretch) ---
+    engine::Ref<BallController> previousBall;
+    engine::Ref<BallController> oldBall;
+    // --- colour run bookkeeping (reaches across gaps) ---
+    engine::Ref<BallController> previousColorBall;
+    engine::Ref<BallController> oldColorBall;
+    int sameColorRange = 0;
+    int orderOfBall = 0;
+
+    // --- path following ---
+    engine::Ref<EditorPathScript> pathFollow;
+    // The path object the spawner took the ball's path from (written at spawn).
+    engine::Ref<engine::GameObject> pathName;
+    int currentWayPointID = 0;
+    float reachDistance = 0.0f;
+    float speed = 0.0f;
+    float scaleMagnitude = 0.0f;
+
+    // --- motion state ---
+    bool move = false;
+    bool isLeader = false;
+    bool isInterrupted = false;
+    bool isShootBall = false;
+    bool isBoomBall = false;
+    bool isMoveToward = false;
+    bool isMovingForward = false;
+    bool isMoveBack = false;
+    bool moveBack = false;
+    bool isMovingBack = false;
+    int orderMoveBack = 0;
+    int newRange = 0;
+
+    // --- insertion ---
+    bool isMovingToPosition = false;
+    bool hasCollision = false;
+    engine::Ref<BallController> triggerObject;
+    bool hasConnection = false;
+    bool hasMakeConnection = false;
+    bool isBehind = false;
+    engine::Ref<BallController> connectObject;
+    bool destroy = false;
+    engine::Ref<BallController> collisionObject;
+
+    // --- destruction ---
+    bool isNodeBall = false;
+    bool isExplosive = false;
+    bool die = false;
+    std::vector<engine::Ref<BallController>> notExplosiveBallAhead;
+    std::vector<engine::Ref<BallController>> notExplosiveBallBehind;
+
+    engine::Ref<engine::Rigidbody> ballRigidbody;
+    engine::Ref<engine::ParticleSystem> scoreEffect;
+    engine::Ref<engine::ParticleSystem> explosionEffect;
+    // Runs of this ball object past the last waypoint; never reset.
+    int errorCount = 0;
+
+    // --- life cycle and set-up ---
+    void Init();
+    void ResetBall();
+
+    // --- movement ---
+    void Move();
+    void MoveBackLeader();
+    void IncreaseWayPoint(engine::Transform* objectToMove, int id);
+    void DecreaseWayPoint(engine::Transform* objectToMove, int id);
+    // The point one spacing ahead of `position` heading for waypoint `wayPoint`;
+    // `newWayPoint` receives the waypoint the point heads for.
+    engine::Vector3 CalculateDistanceAhead(engine::Vector3 position, int wayPoint,
+                                           int& newWayPoint) const;
+    // The point one spacing behind chain ball `ball`; sets this ball's currentWayPointID.
+    engine::Vector3 CalculateDistanceBehind(const BallController& ball);
+    void FixBeforeMove(engine::Vector3 position, int wayPointID);
+    void MoveFoward();
+    engine::Routine MoveToward(int lenght);
+    void SetInterrupted(bool interrupted, bool isSetMove);
+
+    // --- chain-event handlers ---
+    void HandleEnterTrigger();
+    void HandleEndTrigger();
+    void SpeedUp();
+    void FinishSpeedUp();
+    void MoveWhenDie();
+    void PlayerDie();
+    void StartMoveToWard();
+
+    // --- colour run bookkeeping ---
+    void SetRangeColorBallForward(int range);
+    void SetRangeColorBallBackward(int range);
+    void SetOrderOfBallForward(int orderRange);
+    void SetOrderOfBallBackward(int order, int orderCount);
+    void SetOldColorBall(const engine::Ref<BallController>& ball);
+    void SetPreviousColorBall(const engine::Ref<BallController>& ball);
+    void CountSameColorRangeForward(int startCount);
+    void CountSameColorRangeBackWard(int startCount);
+    void ResetColorRange();
+
+    // --- insertion ---
+    void AddBallToPath(BallController& reference, bool isPreviousNull);
+    engine::Routine MoveToPosition(engine::Vector3 target);
+    void MakeConnectBetweenBall(BallController& behindBall, BallController& aheadBall,
+                                bool checkDestroy, bool moveAfterCheck);
+    void PushPreviousBall(BallController& other);
+
+    // --- matching, destruction and pull-back ---
+    void DestroySameColorBall(bool callNextMoveBack);
+    void DestroyForward(bool callNextMoveBack);
+    void DestroyBackward(bool callNextMoveBack);
+    void BlowUp(engine::Vector3 center, float radius);
+    void GetOldColorBallAfterBlowUp(BallController& aheadBlowUpBall);
+    static bool Checkduplication(const BallController& ball,
+                                 const std::vector<engine::Ref<BallController>>& list);
+    void MoveBack(bool isMove);
+    void WaitMoveBack(bool isWait, int order);
+    void BeginMoveBack();
+    void StopMoveBack();
+    void BeginNextMoveBack();
+    void StopPullBallBack(BallController& other);
+    void CreateScoreEffect(engine::Vector3 position, int range);
+    void CreateExplosionEffect(engine::Vector3 position, float radius);
+
+    // True when the two balls carry one colour (their tags are equal).
+    bool SameColor(const BallController& other) const;
+    // Detaches this ball from both neighbours (the links are cut in pairs).
+    void Unlink();
+    // Resets the record and deactivates the object: the ball goes back to the pool.
+    void LeavePlay();
+
+    // --- engine hooks ---
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
+    void OnCollisionExit(const engine::Collision& collision) override;
+
+  private:
+    const std::vector<engine::Vector3>* Waypoints() const;
+    engine::Vector3 Waypoint(int index) const;
+    int LastWaypoint() const;
+    PlayerController* Shooter() const;
+    void MakeKinematicTrigger();
+    engine::Routine FixAfterFrame(engine::Ref<BallController> other);
+};
+
+}  // namespace beadline
