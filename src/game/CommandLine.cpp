@@ -68,7 +68,8 @@ const std::vector<CommandLine::Option>& CommandLine::Options() {
         {"--version", nullptr, "print the version and exit", Flag(&CommandLine::version)},
         {"--headless", nullptr, "run without a window: virtual clock, software renderer, no sound",
          Flag(&CommandLine::headless)},
-        {"--demo", nullptr, "show the engine demo scene instead of the game", Flag(&CommandLine::demo)},
+        {"--demo", nullptr, "show the engine demo scene instead of the game",
+         Flag(&CommandLine::demo)},
         {"--frames", "N", "stop after N frames",
          [](CommandLine& c, const std::string& v, std::string& error) {
              uint64_t n;
@@ -93,7 +94,8 @@ const std::vector<CommandLine::Option>& CommandLine::Options() {
          [](CommandLine& c, const std::string& v, std::string& error) {
              uint64_t n;
              if (!ParseUint64(v, n)) {
-                 error = "--seed expects a whole number from 0 to 18446744073709551615, got '" + v + "'";
+                 error = "--seed expects a whole number from 0 to 18446744073709551615, got '" + v +
+                         "'";
                  return false;
              }
              c.seed = n;
@@ -103,7 +105,8 @@ const std::vector<CommandLine::Option>& CommandLine::Options() {
          NonEmpty("--data-dir", "a folder", &CommandLine::dataDir)},
         {"--assets", "DIR", "read game data and fonts from DIR instead of next to the program",
          NonEmpty("--assets", "a folder", &CommandLine::assetsDir)},
-        {"--screenshot", "FILE", "write a PNG of the frame at --at seconds (the run lasts until then)",
+        {"--screenshot", "FILE",
+         "write a PNG of the frame at --at seconds (the run lasts until then)",
          NonEmpty("--screenshot", "a file name", &CommandLine::screenshot)},
         {"--at", "S", "game time of the screenshot in seconds (default 0, the first frame)",
          [](CommandLine& c, const std::string& v, std::string& error) {
@@ -115,6 +118,44 @@ const std::vector<CommandLine::Option>& CommandLine::Options() {
              c.screenshotAt = s;
              return true;
          }},
+        {"--autostart", nullptr, "start a run on the first frame, as the play button would",
+         Flag(&CommandLine::autostart)},
+        {"--autoplay", nullptr,
+         "a bot plays through the pointer, like a person (implies --autostart)",
+         Flag(&CommandLine::autoplay)},
+        {"--runs", "N", "with --autoplay: play N runs, restarting after each loss (default 1)",
+         [](CommandLine& c, const std::string& v, std::string& error) {
+             uint64_t n;
+             if (!ParseUint64(v, n) || n == 0) {
+                 error = "--runs expects a positive whole number, got '" + v + "'";
+                 return false;
+             }
+             c.runs = n;
+             return true;
+         }},
+        {"--trace", "FILE", "write every game event as JSON lines to FILE",
+         NonEmpty("--trace", "a file name", &CommandLine::trace)},
+        {"--game-data", "DIR", "load the game data (tuning, levels, collections) from DIR",
+         NonEmpty("--game-data", "a folder", &CommandLine::gameData)},
+        {"--set", "C.F=V",
+         "override one tuning value (repeatable), e.g. GameManager.timeSpeedUp=0.5",
+         [](CommandLine& c, const std::string& v, std::string& error) {
+             size_t dot = v.find('.'), eq = v.find('=');
+             if (dot == std::string::npos || eq == std::string::npos || dot == 0 || eq < dot + 2) {
+                 error = "--set expects COMPONENT.FIELD=VALUE, got '" + v + "'";
+                 return false;
+             }
+             c.sets.push_back(v);
+             return true;
+         }},
+        {"--record", "FILE", "write the seed and every pointer input of the run to FILE",
+         NonEmpty("--record", "a file name", &CommandLine::record)},
+        {"--replay", "FILE", "play back a recorded run (its seed and inputs)",
+         NonEmpty("--replay", "a file name", &CommandLine::replay)},
+        {"--level-file", "FILE", "play the level in FILE instead of the collection's levels",
+         NonEmpty("--level-file", "a file name", &CommandLine::levelFile)},
+        {"--watch", nullptr, "with --level-file: rebuild the play field when the file changes",
+         Flag(&CommandLine::watch)},
     };
     return options;
 }
@@ -124,14 +165,17 @@ std::string CommandLine::Usage() {
     for (const Option& o : Options()) {
         std::string left = std::string("  ") + o.name;
         if (o.valueName) left += std::string(" ") + o.valueName;
-        if (left.size() < 22) left.resize(22, ' ');
-        else left += "  ";
+        if (left.size() < 22)
+            left.resize(22, ' ');
+        else
+            left += "  ";
         out += left + o.help + "\n";
     }
     return out;
 }
 
-bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
+bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
+                        std::string& error) {
     out = CommandLine{};
     const auto& options = Options();
     for (size_t i = 0; i < args.size(); ++i) {
@@ -158,6 +202,19 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out, 
         error = "--frames and --seconds cannot be used together";
         return false;
     }
+    if (out.watch && out.levelFile.empty()) {
+        error = "--watch needs --level-file FILE";
+        return false;
+    }
+    if (out.runs > 1 && !out.autoplay) {
+        error = "--runs needs --autoplay";
+        return false;
+    }
+    if (!out.record.empty() && !out.replay.empty()) {
+        error = "--record and --replay cannot be used together";
+        return false;
+    }
+    if (out.autoplay) out.autostart = true;
     if (out.screenshotAt && out.screenshot.empty()) {
         error = "--at needs --screenshot FILE";
         return false;

@@ -20,6 +20,17 @@ struct CommandLine {
     std::string assetsDir;
     std::string screenshot;
     std::optional<double> screenshotAt;
+    // The game run.
+    bool autostart = false;
+    bool autoplay = false;
+    uint64_t runs = 1;
+    std::string trace;
+    std::string gameData;
+    std::vector<std::string> sets;  // "Component.field=value", in order
+    std::string record;
+    std::string replay;
+    std::string levelFile;
+    bool watch = false;
 
     // Fills `out`; on a bad argument returns false with a message naming it.
     static bool Parse(const std::vector<std::string>& args, CommandLine& out, std::string& error);

@@ -1,16 +1,32 @@
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/app/AppLoop.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PrefsStore.h"
-#include "engine/render/Camera.h"
 #include "engine/scene/World.h"
+#include "flow/GameManager.h"
 #include "game/CommandLine.h"
 #include "game/Demo.h"
+#include "game/GameData.h"
+#include "game/GameScene.h"
+#include "game/TraceWriter.h"
+#include "services/ServicesSystem.h"
+#include "services/desktop/DesktopServices.h"
 
 using namespace beadline;
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "beadline: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -34,28 +50,48 @@ int main(int argc, char** argv) {
     options.assetRoot = cl.assetsDir;
     std::string notice;
     auto loop = engine::AppLoop::Create(options, notice, error);
-    if (!loop) {
-        std::fprintf(stderr, "beadline: %s\n", error.c_str());
-        return 1;
-    }
+    if (!loop) return Fail(error);
     // A windowed run on a machine without a screen shows what it can: the headless demo,
     // with a screenshot and a summary.
     bool fellBack = !cl.headless && loop->headless();
-    if (fellBack) std::fprintf(stderr, "beadline: %s\n", notice.c_str());
+    if (fellBack) {
+        std::fprintf(stderr, "beadline: %s\n", notice.c_str());
+        if (!cl.demo) cl.autoplay = cl.autostart = true;
+    }
+
+    // The game data: checked whole before anything is built.
+    const std::string dataFolder =
+        cl.gameData.empty() ? (cl.assetsDir.empty() ? engine::Assets::DefaultRoot() : cl.assetsDir)
+                            : cl.gameData;
+    auto data = std::make_shared<GameData>();
+    std::vector<std::string> errors;
+    if (!GameData::Load(dataFolder, *data, errors)) {
+        for (const auto& e : errors)
+            std::fprintf(stderr, "beadline: %s\n", e.c_str());
+        return Fail("the game data in " + dataFolder + " has faults; nothing was started");
+    }
+    for (const std::string& set : cl.sets)
+        if (!data->tuning.Override(set, error)) return Fail("--set " + set + ": " + error);
 
     engine::World world(loop->clockMode(), cl.seed);
     world.time().SetTargetFrameRate(30);
     std::string folder = engine::PrefsStore::DataFolder(cl.dataDir);
     world.SetPrefs(engine::PrefsStore::Open(folder + "/" + engine::PrefsStore::kFileName));
     loop->Attach(world);
-    world.RegisterScene("Game", [](engine::World& w) {
-        engine::GameObject* cam = w.CreateGameObject("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform->SetPosition({0, 0, -10});
-        cam->AddComponent<engine::Camera>();
-    });
+    engine::AudioSystem::Settings audio;
+    if (loop->headless()) audio.driver = engine::AudioSystem::kDummyDriver;
+    world.AddSystem<engine::AudioSystem>(audio);
+    world.AddSystem<services::ServicesSystem>(std::make_unique<services::DesktopServices>(world));
+
+    TraceWriter trace;
+    if (!trace.Open(cl.trace, world, error)) return Fail(error);
+
+    auto content = GameContent::Make(*data);
+    GameSceneOptions sceneOptions;
+    sceneOptions.autostart = cl.autostart;
+    GameScene::Register(world, data, content, sceneOptions);
     world.RegisterScene(kDemoSceneName, BuildDemoScene);
-    world.LoadSceneNow(cl.demo || fellBack ? kDemoSceneName : "Game");
+    world.LoadSceneNow(cl.demo ? kDemoSceneName : GameScene::kName);
 
     engine::AppLoop::Stop stop;
     stop.frames = cl.frames;
@@ -64,21 +100,25 @@ int main(int argc, char** argv) {
     stop.screenshotAt = cl.screenshotAt.value_or(0.0);
     if (fellBack && stop.screenshotPath.empty()) {
         stop.screenshotPath = folder + "/headless-demo.png";
-        stop.screenshotAt = 2.0;
+        stop.screenshotAt = 20.0;
     }
-    // A headless run has no window to close: it ends after 10 s of game time by default.
-    if (loop->headless() && !stop.frames && !stop.seconds) stop.seconds = 10.0;
+    // A headless run has no window to close: it ends after a while of game time by default.
+    if (loop->headless() && !stop.frames && !stop.seconds) stop.seconds = cl.autoplay ? 60.0 : 10.0;
 
     engine::AppLoop::Result r = loop->Run(world, stop);
-    std::printf("summary frames=%llu game_seconds=%.3f wall_seconds=%.3f speed=%.1fx\n",
-                static_cast<unsigned long long>(r.frames), r.gameSeconds, r.wallSeconds,
-                r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0);
+    const TraceWriter::Stats& st = trace.stats();
+    std::printf(
+        "summary frames=%llu game_seconds=%.3f wall_seconds=%.3f speed=%.1fx score=%d "
+        "spawned=%llu shots=%llu matches=%llu longest_combo=%d peak_balls=%d games=%d\n",
+        static_cast<unsigned long long>(r.frames), r.gameSeconds, r.wallSeconds,
+        r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0, st.lastScore,
+        static_cast<unsigned long long>(st.spawned), static_cast<unsigned long long>(st.shots),
+        static_cast<unsigned long long>(st.matches), st.longestCombo, st.peakBallsOnPath,
+        GameManager::GameCount());
+    trace.Close();
     if (!stop.screenshotPath.empty()) {
-        if (!r.screenshotWritten) {
-            std::fprintf(stderr, "beadline: the screenshot %s was not written\n",
-                         stop.screenshotPath.c_str());
-            return 1;
-        }
+        if (!r.screenshotWritten)
+            return Fail("the screenshot " + stop.screenshotPath + " was not written");
         std::fprintf(stderr, "beadline: screenshot written to %s\n", stop.screenshotPath.c_str());
     }
     return 0;

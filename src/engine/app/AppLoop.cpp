@@ -135,14 +135,16 @@ AppLoop::Result AppLoop::Run(World& world, const Stop& stop) {
         window_->Present();
 
         bool framesDone = stop.frames && frames >= *stop.frames;
-        bool timeDone = stop.seconds && now >= *stop.seconds - 1e-9;
+        bool timeDone =
+            (stop.seconds && now >= *stop.seconds - 1e-9) || (stop.until && stop.until());
         bool shotPending = wantShot && !result.screenshotWritten;
         if ((framesDone || timeDone) && !shotPending) break;
 
         if (!headless()) {
             double step = world.time().FrameStep();
             if (world.time().targetFrameRate() <= 0) step = 0.0;
-            deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(step));
+            deadline +=
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(step));
             auto t = Clock::now();
             if (deadline > t) {
                 std::this_thread::sleep_until(deadline);

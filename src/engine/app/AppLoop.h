@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,23 +25,24 @@ class UIEventSystem;
 // store is saved. Closing the window ends the run.
 // Headless: the virtual clock, the software renderer on an off-screen surface, no sleeping.
 class AppLoop {
-public:
+  public:
     struct Options {
         bool headless = false;
         Window::Options window;
         std::string assetRoot;  // empty: next to the executable
     };
     struct Stop {
-        std::optional<uint64_t> frames;   // run this many frames
-        std::optional<double> seconds;    // or until game time reaches this
-        std::string screenshotPath;       // written once game time reaches screenshotAt
+        std::optional<uint64_t> frames;  // run this many frames
+        std::optional<double> seconds;   // or until game time reaches this
+        std::string screenshotPath;      // written once game time reaches screenshotAt
         double screenshotAt = 0.0;
+        std::function<bool()> until;  // or once this says so (checked after each frame)
     };
     struct Result {
         uint64_t frames = 0;
         double gameSeconds = 0.0;
         double wallSeconds = 0.0;
-        bool closed = false;            // the window was closed or the app asked to quit
+        bool closed = false;  // the window was closed or the app asked to quit
         bool screenshotWritten = false;
     };
 
@@ -66,7 +68,7 @@ public:
     // screenshot asked for, the run goes on at least until it is taken.
     Result Run(World& world, const Stop& stop);
 
-private:
+  private:
     AppLoop() = default;
     // False when the run must end.
     bool PumpEvents(World& world);

@@ -1,0 +1,216 @@
+#include "game/GameScene.h"
+
+#include "collections/BackGroundManager.h"
+#include "collections/CharacterManager.h"
+#include "collections/LevelManager.h"
+#include "core/ObjectPooling.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "flow/CoinManager.h"
+#include "flow/GameManager.h"
+#include "flow/ScoreManager.h"
+#include "game/BuiltinArt.h"
+#include "game/BuiltinSound.h"
+#include "play/PlayerController.h"
+#include "ui/AndroidBackButtonHandler.h"
+#include "ui/AppInfo.h"
+#include "ui/PremiumFeaturesManager.h"
+#include "ui/SoundManager.h"
+
+using namespace engine;
+
+namespace beadline {
+
+namespace {
+
+constexpr int kBackgroundWidth = 540, kBackgroundHeight = 960;
+
+std::shared_ptr<Sprite> SpriteOf(std::shared_ptr<Texture> texture, float pixelsPerUnit,
+                                 const std::string& name) {
+    auto sprite = Sprite::Create(std::move(texture), pixelsPerUnit);
+    if (sprite) sprite->name = name;
+    return sprite;
+}
+
+}  // namespace
+
+std::shared_ptr<GameContent> GameContent::Make(const GameData& data) {
+    auto c = std::make_shared<GameContent>();
+    const std::string art = data.folder + "/art";
+    const float ballPpu = static_cast<float>(BuiltinArt::kBallSize);  // one world unit wide
+    for (const CharacterDef& ch : data.characters) {
+        CharacterLook look;
+        look.name = ch.name;
+        for (int i = 0; i < 3; ++i) {
+            std::string name = ch.name + "_" + GameScene::kBallTags[i];
+            auto tex = BuiltinArt::Replaceable(
+                art, name, BuiltinArt::Ball(ch.style, static_cast<BuiltinArt::BallColor>(i)));
+            look.balls[i] = SpriteOf(tex, ballPpu, name);
+        }
+        c->characters.push_back(std::move(look));
+    }
+    for (const BackgroundDef& bg : data.backgrounds) {
+        auto tex =
+            BuiltinArt::Replaceable(art, bg.name,
+                                    BuiltinArt::Background(bg.style, bg.top, bg.bottom,
+                                                           kBackgroundWidth, kBackgroundHeight));
+        // The play field is 18 units wide: the picture spans it.
+        c->backgrounds.push_back(SpriteOf(tex, kBackgroundWidth / 18.0f, bg.name));
+    }
+    c->bomb = SpriteOf(BuiltinArt::Replaceable(art, "Bomb", BuiltinArt::Bomb()), ballPpu, "Bomb");
+    c->coin = SpriteOf(BuiltinArt::Replaceable(art, "Coin", BuiltinArt::Coin()), 128.0f, "Coin");
+    c->disc = SpriteOf(BuiltinArt::Disc(64), 64.0f, "Disc");
+    const std::string sound = data.folder + "/sound";
+    for (const char* slot : SoundManager::kSlotNames)
+        c->sounds.push_back(BuiltinSound::Load(sound, slot));
+    return c;
+}
+
+bool GameLibrary::Alive() const {
+    if (!bombTemplate) return false;
+    for (const auto& set : ballTemplates)
+        for (const auto& t : set)
+            if (!t) return false;
+    return true;
+}
+
+namespace {
+
+// Everything one load of the scene needs, kept by the registered builder.
+struct SceneState {
+    std::shared_ptr<const GameData> data;
+    std::shared_ptr<const GameContent> content;
+    GameSceneOptions options;
+    GameLibrary library;
+};
+
+GameObject* KeptTemplate(World& w, const std::string& name) {
+    GameObject* t = w.CreateTemplate(name);
+    w.DontDestroyOnLoad(t);
+    return t;
+}
+
+void BuildLibrary(World& w, SceneState& s) {
+    GameLibrary& lib = s.library;
+    lib = GameLibrary{};
+    for (size_t c = 0; c < s.content->characters.size(); ++c) {
+        const auto& look = s.content->characters[c];
+        std::vector<Ref<GameObject>> set;
+        for (int i = 0; i < 3; ++i) {
+            GameObject* ball = KeptTemplate(w, look.name + " " + GameScene::kBallTags[i]);
+            ball->SetTag(GameScene::kBallTags[i]);
+            auto* r = ball->AddComponent<SpriteRenderer>();
+            r->sprite = look.balls[i];
+            set.emplace_back(ball);
+        }
+        lib.ballTemplates.push_back(std::move(set));
+        GameObject* ch = KeptTemplate(w, look.name);
+        lib.characterTemplates.emplace_back(ch);
+    }
+    GameObject* bomb = KeptTemplate(w, "Bomb Ball");
+    bomb->AddComponent<SpriteRenderer>()->sprite = s.content->bomb;
+    lib.bombTemplate = bomb;
+    // Background frames: a grid cell whose first child is the picture (an image widget).
+    for (size_t b = 0; b < s.content->backgrounds.size(); ++b) {
+        GameObject* frame = KeptTemplate(w, s.data->backgrounds[b].name + " Frame");
+        frame->AddComponent<RectTransform>();
+        GameObject* pic = w.CreateGameObject(s.data->backgrounds[b].name, frame->transform);
+        pic->AddComponent<RectTransform>();
+        pic->AddComponent<Image>()->sprite = s.content->backgrounds[b];
+        lib.backGroundFrames.emplace_back(frame);
+    }
+}
+
+void BuildManagers(World& w, SceneState& s) {
+    const Tuning& tuning = s.data->tuning;
+    // Each long-lived manager on its own root object: the first instance keeps its object
+    // across loads, a reloaded copy removes itself.
+    auto manager = [&](const char* name) { return w.CreateGameObject(name); };
+
+    tuning.ApplyTo("ScoreManager", manager("ScoreManager")->AddComponent<ScoreManager>());
+    tuning.ApplyTo("CoinManager", manager("CoinManager")->AddComponent<CoinManager>());
+
+    auto* lm = manager("LevelManager")->AddComponent<LevelManager>();
+    for (const auto& level : s.library.levelTemplates) {
+        lm->Levels.push_back(level);
+        lm->levelTests.push_back(LevelTest{level, nullptr});
+    }
+    auto* bm = manager("BackGroundManager")->AddComponent<BackGroundManager>();
+    bm->backGroundFrame = s.library.backGroundFrames;
+    auto* cm = manager("CharacterManager")->AddComponent<CharacterManager>();
+    cm->characters = s.library.characterTemplates;
+
+    GameObject* soundGo = manager("SoundManager");
+    auto* sm = soundGo->AddComponent<SoundManager>();
+    tuning.ApplyTo("SoundManager", sm);
+    for (size_t i = 0; i < 13 && i < s.content->sounds.size(); ++i)
+        sm->Slot(SoundManager::kSlotNames[i])->clip = s.content->sounds[i];
+    auto source = [&](const char* name) {
+        auto* src = w.CreateGameObject(name, soundGo->transform)->AddComponent<AudioSource>();
+        src->playOnAwake = false;
+        return src;
+    };
+    sm->bgmSource = source("Music");
+    sm->sfxSource = source("Effects");
+    sm->specialSfxSource = source("Special Effects");
+
+    tuning.ApplyTo("AppInfo", manager("AppInfo")->AddComponent<AppInfo>());
+    tuning.ApplyTo("PremiumFeaturesManager",
+                   manager("PremiumFeaturesManager")->AddComponent<PremiumFeaturesManager>());
+    manager("AndroidBackButtonHandler")->AddComponent<AndroidBackButtonHandler>();
+}
+
+void BuildPlayField(World& w, SceneState& s) {
+    const Tuning& tuning = s.data->tuning;
+    GameObject* camGo = w.CreateGameObject("Main Camera");
+    camGo->SetTag("MainCamera");
+    camGo->transform->SetPosition({0, 0, -10});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->orthographic = true;
+    cam->orthographicSize = 16.0f;
+    cam->backgroundColor = Color::FromHex(0x0E1224);
+
+    GameObject* planePosition = w.CreateGameObject("Plane Position");
+
+    GameObject* playerGo = w.CreateGameObject("Player");
+    auto* player = playerGo->AddComponent<PlayerController>();
+    tuning.ApplyTo("PlayerController", player);
+    player->boom = s.library.bombTemplate;
+    player->planePosition = planePosition->transform;
+
+    auto* pool = w.CreateGameObject("ObjectPooling")->AddComponent<ObjectPooling>();
+    tuning.ApplyTo("ObjectPooling", pool);
+    for (const auto& set : s.library.ballTemplates) {
+        PoolObject package;
+        for (const auto& t : set)
+            package.itemsToPool.push_back(ObjectPoolItem{t, true, 40});
+        pool->poolObject.push_back(std::move(package));
+    }
+
+    auto* gm = w.CreateGameObject("GameManager")->AddComponent<GameManager>();
+    tuning.ApplyTo("GameManager", gm);
+    gm->playerController = player;
+}
+
+}  // namespace
+
+void GameScene::Register(World& world, std::shared_ptr<const GameData> data,
+                         std::shared_ptr<const GameContent> content, GameSceneOptions options) {
+    auto state = std::make_shared<SceneState>();
+    state->data = std::move(data);
+    state->content = std::move(content);
+    state->options = options;
+    world.RegisterScene(kName, [state](World& w) {
+        if (!state->library.Alive()) BuildLibrary(w, *state);
+        // Creation order is Start order: managers first, then the play field.
+        BuildManagers(w, *state);
+        BuildPlayField(w, *state);
+        if (state->options.autostart) GameManager::isRestart = true;
+    });
+}
+
+}  // namespace beadline
