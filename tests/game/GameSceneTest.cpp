@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "../GameTestSupport.h"
+#include "collections/LevelManager.h"
+#include "core/ObjectPooling.h"
+#include "flow/CoinManager.h"
+#include "flow/GameManager.h"
+#include "flow/ScoreManager.h"
+#include "game/GameData.h"
+#include "game/GameScene.h"
+#include "ui/SoundManager.h"
+
+namespace beadline {
+namespace {
+
+class GameSceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto data = std::make_shared<GameData>();
+        std::vector<std::string> errors;
+        ASSERT_TRUE(GameData::Load(std::string(BEADLINE_SOURCE_DIR) + "/assets", *data, errors))
+            << (errors.empty() ? "" : errors[0]);
+        data_ = data;
+        content_ = GameContent::Make(*data_);
+    }
+    void Register(GameSceneOptions options = {}) {
+        GameScene::Register(*w, data_, content_, options);
+        ASSERT_TRUE(w->LoadSceneNow(GameScene::kName));
+    }
+    test::GameWorld w;
+    std::shared_ptr<GameData> data_;
+    std::shared_ptr<const GameContent> content_;
+};
+
+TEST_F(GameSceneTest, BuildsTheManagersAndWaitsOnTheStartScreen) {
+    Register();
+    w->Step();
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_EQ(GameManager::Instance()->GameState(), GameState::Prepare);
+    ASSERT_NE(SoundManager::Instance(), nullptr);
+    for (const char* slot : SoundManager::kSlotNames)
+        EXPECT_TRUE(SoundManager::Instance()->Slot(slot)->clip) << slot;
+    ASSERT_NE(ObjectPooling::SharedInstance(), nullptr);
+    for (const char* tag : GameScene::kBallTags)
+        EXPECT_NE(ObjectPooling::SharedInstance()->GetPooledObjectByTag(tag), nullptr) << tag;
+    // The played tuning comes from the data, not the construction defaults.
+    EXPECT_FLOAT_EQ(GameManager::Instance()->moveBallSpeed,
+                    data_->tuning.values.at("GameManager").at("moveBallSpeed").get<float>());
+}
+
+TEST_F(GameSceneTest, ARestartKeepsTheLongLivedManagersAndGoesStraightToPlay) {
+    Register();
+    w->Step();
+    ScoreManager* score = ScoreManager::Instance();
+    CoinManager* coins = CoinManager::Instance();
+    GameManager* first = GameManager::Instance();
+    first->RestartGame(0.2f);
+    w.RunSeconds(0.4);
+    EXPECT_EQ(ScoreManager::Instance(), score);
+    EXPECT_EQ(CoinManager::Instance(), coins);
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_NE(GameManager::Instance(), first);
+    EXPECT_EQ(GameManager::Instance()->GameState(), GameState::Playing);
+    // The reloaded scene's copies removed themselves: one of each manager.
+    int scoreManagers = 0;
+    for (auto* go : w->FindGameObjectsWithTag("Untagged"))
+        if (go->GetComponent<ScoreManager>()) ++scoreManagers;
+    EXPECT_LE(scoreManagers, 1);
+    EXPECT_TRUE(ObjectPooling::SharedInstance()->GetPooledObjectByTag("RedBall"));
+}
+
+TEST_F(GameSceneTest, AutostartBeginsARunOnTheFirstFrame) {
+    Register(GameSceneOptions{.autostart = true});
+    w->Step();
+    EXPECT_EQ(GameManager::Instance()->GameState(), GameState::Playing);
+    EXPECT_EQ(GameManager::GameCount(), 0);
+}
+
+}  // namespace
+}  // namespace beadline
