@@ -75,6 +75,13 @@ class EditorPathScript : public engine::Component {
     // Why a path cannot be built, or empty when it can: names the first control point that
     // lacks a Points record or two handles, or opens a curve at index 0 or 1.
     std::string ValidateControlPoints() const;
+
+    // The four-step thinning of raw waypoints: duplicates, close points to a reference, and
+    // close neighbours (closer than 1 world unit) go.
+    static std::vector<engine::Vector3> ThinWayPoints(std::vector<engine::Vector3> raw);
+
+    // Total length of the waypoint polyline.
+    float PathLength() const;
 };
 
 }  // namespace beadline
