@@ -1,18 +1,35 @@
 #pragma once
+#include <cstdint>
+#include <string>
+
 #include "engine/event/Event.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Layers.h"
+#include "engine/time/Routine.h"
 #include "flow/GameState.h"
+
+namespace engine {
+class LineRenderer;
+class ParticleSystem;
+}  // namespace engine
 
 namespace beadline {
 
-// The shooter and level runner: builds the play field, spawns the chain, aims and shoots, and
-// owns the ten chain events that the balls listen to.
+class BallController;
+
+// The shooter and level runner: builds the play field of the current level, spawns the chain,
+// aims and shoots, and owns the ten chain events that the balls listen to. Balls never start or
+// stop each other as a group; they ask the shooter to raise these events, and the shooter adds
+// its own reactions (pausing spawning and shooting while a hit is resolved, the floating score
+// text, the end of the run).
 class PlayerController : public engine::Component {
   public:
-    // --- the chain events (process-wide) ---
+    PlayerController() = default;
+    PlayerController(const PlayerController&) = default;
+
+    // --- the chain events (process-wide, parameterless) ---
     static inline engine::Event<> PlayerDied;
     static inline engine::Event<> Collision;
     static inline engine::Event<> EndCollision;
@@ -24,17 +41,22 @@ class PlayerController : public engine::Component {
     static inline engine::Event<> FinishSpeedUp;
     static inline engine::Event<> StartMoveToward;
 
-    // --- scene references and state ---
-    engine::Ref<engine::GameObject> boom;
-    engine::Ref<engine::GameObject> trail;
-    engine::Ref<engine::GameObject> shootBall;
-    engine::Ref<engine::GameObject> hitPoint;
-    engine::Ref<engine::GameObject> plane;
-    engine::Ref<engine::GameObject> level;
-    engine::Ref<engine::GameObject> path;
-    engine::Ref<engine::GameObject> addScore;
-    uint32_t layer = engine::Layers::AllMask;
+    // --- scene references ---
+    engine::Ref<engine::GameObject> boom;       // bomb ball template
+    engine::Ref<engine::GameObject> trail;      // rides on the shot ball
+    engine::Ref<engine::GameObject> shootBall;  // the loaded (or flying) ball; none when empty
+    engine::Ref<engine::GameObject> hitPoint;   // aim marker, shows the loaded ball's picture
+    engine::Ref<engine::GameObject> plane;      // the level's play field
+    engine::Ref<engine::GameObject> level;      // the current level copy
+    engine::Ref<engine::GameObject> path;       // the level's path object
+    engine::Ref<engine::GameObject> addScore;   // floating score text template
+    uint32_t layer = engine::Layers::AllMask;   // layers the aiming sphere casts hit
     engine::Ref<engine::Transform> planePosition;
+    engine::Ref<engine::ParticleSystem> scoreEffect;
+    engine::Ref<engine::ParticleSystem> explosionEffect;
+    engine::Ref<engine::LineRenderer> line;
+
+    // --- state ---
     bool shoot = false;
     bool isDie = false;
     bool isPlay = false;
@@ -61,20 +83,69 @@ class PlayerController : public engine::Component {
     bool canShoot = true;
     bool isScaleUp = false;
 
-    // --- chain event raisers ---
-    void BeginMoveBack() { StartMoveback.Raise(); }
-    void StopMoveBack() { FinishMoveBack.Raise(); }
-    void StartMoveForward() { StartMoveToward.Raise(); }
-    void StartSpeedUp() { SpeedUp.Raise(); }
-    void EndSpeedUp() { FinishSpeedUp.Raise(); }
-    void RaiseEventDie() { PlayerDied.Raise(); }
+    // Colour tags of the three ball colours, by colour number.
+    static const std::string& ColorTag(int colorNumber);
 
-    // Loads the first shot ball once input opens.
+    // --- level set-up and spawning ---
+    void instantiateNewLevel(int levelID);
+    void SetupNewLevel(engine::GameObject& levelMap);
+    void SetBackGround(int backGroundID);
+    void OnGameStateChanged(GameState newState, GameState oldState);
+    void StartSpawnBall();
+    engine::Routine SpawnBall();
+    void CreateBall();
+
+    // --- aiming and shooting ---
+    void AimToShoot();
+    void DrawPredictedReflectionPattern(engine::Vector3 position, engine::Vector3 direction,
+                                        int reflectionsRemaining, bool hasReflect);
+    void ShootTheBall();
+    // Loads a new ball of a random colour (the first of a scene at full size).
     void CreateShootBall();
+    // Replaces the loaded ball with a bomb ball.
+    void CreateBoomBall();
+    engine::Routine ScaleUpShootBall(engine::Ref<engine::GameObject> ball);
 
+    // --- chain event hub ---
+    void collision();
+    void EndTrigger();
+    void onEndCollision();
+    void BeginMoveBack();
+    void StopMoveBack();
+    void EndMoveBack();
+    void StartMoveForward();
+    void StartSpeedUp();
+    void EndSpeedUp();
+    void RaiseEventDie();
+    void Die();
+    void AddScore(engine::Vector3 position, int score);
+    engine::Routine MoveAndFade(engine::Ref<engine::GameObject> canvas);
+    engine::Routine RaiseEndCollisinEvent();
+
+    // --- read-only views for the bot and the tests ---
+    BallController* LoadedBall() const;
+    engine::Vector3 ShootOrigin() const;
+    // True while the loaded ball would fire on a release this frame.
+    bool ReadyToShoot() const;
+
+    // --- engine hooks ---
     void OnEnable() override;
     void OnDisable() override;
-    void OnGameStateChanged(GameState newState, GameState oldState);
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+
+  private:
+    void ResolveStalledHit();
+    bool HitStillResolving() const;
+    void PlaceCamera();
+    void HandleInput();
+
+    // The pool may be empty when a shot ball is wanted; the load is retried the next frame.
+    bool shootBallWanted_ = false;
+    // Frames in a row in which a hit looked settled yet shooting stayed blocked.
+    int stalledFrames_ = 0;
+    bool endCollisionPending_ = false;
 };
 
 }  // namespace beadline
