@@ -173,6 +173,11 @@ class BallController : public engine::Component {
     PlayerController* Shooter() const;
     void MakeKinematicTrigger();
     engine::Routine FixAfterFrame(engine::Ref<BallController> other);
+
+    // The slot a make-room step heads for, fixed when the step is asked for.
+    engine::Vector3 moveTowardTarget_;
+    int moveTowardWayPoint_ = 0;
+    bool hasMoveTowardTarget_ = false;
 };
 
 }  // namespace beadline

@@ -1,0 +1,101 @@
+// Colour-run bookkeeping: every ball carries the length of its run, its place in it and the
+// nearest balls of another colour on either side, so a match is read off the numbers instead of
+// scanning the chain. The walks touch exactly the balls they pass and stop at a gap or at the
+// first ball of another colour.
+#include "core/BallController.h"
+
+namespace beadline {
+
+namespace {
+
+BallController* SameAhead(const BallController& b) {
+    BallController* n = b.previousBall.get();
+    return n && n->SameColor(b) ? n : nullptr;
+}
+
+BallController* SameBehind(const BallController& b) {
+    BallController* n = b.oldBall.get();
+    return n && n->SameColor(b) ? n : nullptr;
+}
+
+}  // namespace
+
+void BallController::SetRangeColorBallForward(int range) {
+    for (BallController* b = this; b; b = SameAhead(*b))
+        b->sameColorRange = range;
+}
+
+void BallController::SetRangeColorBallBackward(int range) {
+    for (BallController* b = this; b; b = SameBehind(*b))
+        b->sameColorRange = range;
+}
+
+void BallController::SetOrderOfBallForward(int orderRange) {
+    int order = orderRange;
+    for (BallController* b = this; b; b = SameAhead(*b))
+        b->orderOfBall = order--;
+}
+
+void BallController::SetOrderOfBallBackward(int order, int orderCount) {
+    int value = order - orderCount;
+    for (BallController* b = this; b; b = SameBehind(*b))
+        b->orderOfBall = value++;
+}
+
+void BallController::SetOldColorBall(const engine::Ref<BallController>& ball) {
+    if (!ball) {
+        oldColorBall = nullptr;
+        return;
+    }
+    for (BallController* b = this; b; b = SameAhead(*b))
+        b->oldColorBall = ball;
+}
+
+void BallController::SetPreviousColorBall(const engine::Ref<BallController>& ball) {
+    if (!ball) {
+        previousColorBall = nullptr;
+        return;
+    }
+    for (BallController* b = this; b; b = SameBehind(*b))
+        b->previousColorBall = ball;
+}
+
+void BallController::CountSameColorRangeForward(int startCount) {
+    int count = startCount;
+    BallController* front = this;
+    while (BallController* n = SameAhead(*front)) {
+        ++count;
+        front = n;
+    }
+    front->SetOrderOfBallBackward(count, count - 1);
+    front->SetRangeColorBallBackward(count);
+}
+
+void BallController::CountSameColorRangeBackWard(int startCount) {
+    int count = startCount;
+    BallController* rear = this;
+    while (BallController* n = SameBehind(*rear)) {
+        ++count;
+        rear = n;
+    }
+    rear->SetOrderOfBallForward(count);
+    rear->SetRangeColorBallForward(count);
+}
+
+void BallController::ResetColorRange() {
+    // Only this ball and the one neighbour it joins are counted up; the rest of the joined run
+    // keeps its numbers, and the game acts on what is recorded.
+    if (BallController* ahead = SameAhead(*this)) {
+        ++sameColorRange;
+        ++ahead->sameColorRange;
+        SetOrderOfBallForward(sameColorRange);
+        return;
+    }
+    if (BallController* behind = SameBehind(*this)) {
+        ++sameColorRange;
+        ++behind->sameColorRange;
+        SetOrderOfBallBackward(sameColorRange, sameColorRange - 1);
+    }
+}
+
+}  // namespace beadline

@@ -1,0 +1,42 @@
+#pragma once
+// What the ball record reads from the rest of the game: the shooter, the tuning, the sound
+// slots, the score and coin managers. Each lookup tolerates a missing manager, so a ball keeps
+// its own rules when it runs in a small scene without the whole game around it.
+#include <cstdint>
+
+#include "core/BallController.h"
+#include "flow/GameManager.h"
+#include "flow/GameState.h"
+#include "ui/SoundManager.h"
+
+namespace beadline::chain {
+
+// The game manager's values that chain behaviour uses, with the game manager's own defaults
+// when there is none.
+struct Tuning {
+    float moveBallSpeed = 1.0f;
+    float shootBallSpeed = 0.1f;
+    float speedUp = 1.0f;
+    float moveBackSpeed = 30.0f;
+    float bombBallExplosionRadius = 2.5f;
+    int createBombBallAtComboScore = 0;
+    CoinEarned monetizationOptions = CoinEarned::OnceCombo;
+    int earnCoinAtComboScore = 1;
+    int coinEarned = 1;
+    int amountCoinIncrease = 0;
+};
+
+Tuning CurrentTuning();
+
+// Plays one of the sound manager's slots; nothing without a sound manager.
+void PlaySlot(Sound SoundManager::*slot);
+
+void AddPoints(int points);
+void AddCoins(int64_t coins);
+
+// The stable id a trace uses for a ball.
+inline uint64_t IdOf(const BallController& ball) {
+    return ball.gameObject ? ball.gameObject->GetInstanceID() : 0;
+}
+
+}  // namespace beadline::chain
