@@ -5,14 +5,17 @@
 
 #include "engine/app/AppLoop.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/World.h"
 #include "flow/GameManager.h"
+#include "game/Autoplay.h"
 #include "game/CommandLine.h"
 #include "game/Demo.h"
 #include "game/GameData.h"
 #include "game/GameScene.h"
+#include "game/Recording.h"
 #include "game/TraceWriter.h"
 #include "services/ServicesSystem.h"
 #include "services/desktop/DesktopServices.h"
@@ -59,6 +62,17 @@ int main(int argc, char** argv) {
         if (!cl.demo) cl.autoplay = cl.autostart = true;
     }
 
+    // A replay takes the recorded seed and overrides and plays the inputs instead of a person.
+    Recording replay;
+    if (!cl.replay.empty()) {
+        if (!Recording::Load(cl.replay, replay, error)) return Fail(error);
+        cl.seed = replay.seed;
+        cl.sets = replay.sets;
+        if (cl.levelFile.empty()) cl.levelFile = replay.levelFile;
+        cl.autostart = true;
+        cl.autoplay = false;
+    }
+
     // The game data: checked whole before anything is built.
     const std::string dataFolder =
         cl.gameData.empty() ? (cl.assetsDir.empty() ? engine::Assets::DefaultRoot() : cl.assetsDir)
@@ -83,6 +97,20 @@ int main(int argc, char** argv) {
     world.AddSystem<engine::AudioSystem>(audio);
     world.AddSystem<services::ServicesSystem>(std::make_unique<services::DesktopServices>(world));
 
+    Recording record;
+    record.seed = cl.seed;
+    record.sets = cl.sets;
+    record.levelFile = cl.levelFile;
+    if (!cl.record.empty()) record.Attach(*loop->input());
+    if (!cl.replay.empty()) replay.ScheduleOn(*loop->input());
+    Autoplay* bot = nullptr;
+    if (cl.autoplay) {
+        Autoplay::Settings botSettings;
+        botSettings.runs = cl.runs;
+        botSettings.seed = cl.seed;
+        bot = world.AddSystem<Autoplay>(botSettings);
+    }
+
     TraceWriter trace;
     if (!trace.Open(cl.trace, world, error)) return Fail(error);
 
@@ -102,8 +130,11 @@ int main(int argc, char** argv) {
         stop.screenshotPath = folder + "/headless-demo.png";
         stop.screenshotAt = 20.0;
     }
-    // A headless run has no window to close: it ends after a while of game time by default.
-    if (loop->headless() && !stop.frames && !stop.seconds) stop.seconds = cl.autoplay ? 60.0 : 10.0;
+    if (bot) stop.until = [bot] { return bot->done(); };
+    // A headless run has no window to close: it ends after a while of game time by default
+    // (the bot's runs end it sooner; an hour of game time bounds a bot that cannot lose).
+    if (loop->headless() && !stop.frames && !stop.seconds) stop.seconds = bot ? 3600.0 : 10.0;
+    if (fellBack && bot && cl.runs == 1) stop.seconds = 40.0;
 
     engine::AppLoop::Result r = loop->Run(world, stop);
     const TraceWriter::Stats& st = trace.stats();
@@ -116,6 +147,7 @@ int main(int argc, char** argv) {
         static_cast<unsigned long long>(st.matches), st.longestCombo, st.peakBallsOnPath,
         GameManager::GameCount());
     trace.Close();
+    if (!cl.record.empty() && !record.Save(cl.record, error)) return Fail(error);
     if (!stop.screenshotPath.empty()) {
         if (!r.screenshotWritten)
             return Fail("the screenshot " + stop.screenshotPath + " was not written");

@@ -30,14 +30,14 @@ void Input::HandleEvent(const SDL_Event& e) {
             // Touches arrive on their own; SDL's mouse copies of them would press twice.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             if (fingerTracked_) break;
-            queue_.push_back({e.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Press
-                                                            : PointerAction::Release,
-                              FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
+            queue_.push_back(
+                {e.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Press : PointerAction::Release,
+                 FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || fingerTracked_) break;
-            queue_.push_back({PointerAction::Move,
-                              FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
+            queue_.push_back({PointerAction::Move, FromWindow(static_cast<float>(e.motion.x),
+                                                              static_cast<float>(e.motion.y))});
             break;
         case SDL_FINGERDOWN:
             if (fingerTracked_ || down_) break;
@@ -76,12 +76,16 @@ void Input::CancelPointer() {
 }
 
 void Input::Schedule(uint64_t frame, PointerAction action, Vector2 position) {
-    script_.push_back({frame, false, action, position});
+    script_.push_back({frame, action == PointerAction::Back, action, position});
 }
 
-void Input::ScheduleBack(uint64_t frame) { script_.push_back({frame, true, PointerAction::Move, {}}); }
+void Input::ScheduleBack(uint64_t frame) {
+    script_.push_back({frame, true, PointerAction::Move, {}});
+}
 
-void Input::Inject(PointerAction action, Vector2 position) { queue_.push_back({action, position}); }
+void Input::Inject(PointerAction action, Vector2 position) {
+    queue_.push_back({action, position});
+}
 
 void Input::Apply(const Pending& e) {
     switch (e.action) {
@@ -100,6 +104,9 @@ void Input::Apply(const Pending& e) {
             if (!down_) break;
             down_ = false;
             released_ = true;
+            break;
+        case PointerAction::Back:
+            back_ = true;
             break;
     }
 }
@@ -129,7 +136,11 @@ void Input::BeginFrame(World& world) {
         }
         script_.swap(later);
     }
-    for (const Pending& e : events) Apply(e);
+    for (const Pending& e : events) {
+        if (recorder_) recorder_(frame, e.action, e.position);
+        Apply(e);
+    }
+    if (back_ && recorder_) recorder_(frame, PointerAction::Back, position_);
     held_ = down_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/math/Vector3.h"
@@ -9,7 +10,8 @@ union SDL_Event;
 
 namespace engine {
 
-enum class PointerAction { Press, Move, Release };
+// Back is the back key; it appears only in recordings (schedule it with ScheduleBack).
+enum class PointerAction { Press, Move, Release, Back };
 
 // The pointer (the first touch, or the left mouse button) and the back key (Escape on
 // desktops, the Android back key), read once a frame in the BeginFrame hook.
@@ -23,7 +25,7 @@ enum class PointerAction { Press, Move, Release };
 // Real events come from the app loop (HandleEvent); headless runs, bots and tests script
 // them instead, by frame number or for the next frame. Scripted and real events mix.
 class Input : public WorldSystem {
-public:
+  public:
     Input() = default;
 
     // --- reading (valid after this frame's BeginFrame) ---
@@ -56,9 +58,14 @@ public:
     void InjectScroll(float notches) { scrollQueued_ += notches; }
     size_t pendingScripted() const { return script_.size(); }
 
+    // Told about every pointer event as it takes effect (real or scripted) and every back-key
+    // press, with the frame: what a recording of a run needs to replay it.
+    using Recorder = std::function<void(uint64_t frame, PointerAction action, Vector2 position)>;
+    void SetRecorder(Recorder recorder) { recorder_ = std::move(recorder); }
+
     void BeginFrame(World& world) override;
 
-private:
+  private:
     struct Pending {
         PointerAction action;
         Vector2 position;
@@ -73,6 +80,7 @@ private:
     Vector2 FromWindow(float x, float y) const;
     Vector2 FromTouch(float x, float y) const;
 
+    Recorder recorder_;
     std::vector<Pending> queue_;
     std::vector<Scripted> script_;
     bool backQueued_ = false;

@@ -58,7 +58,10 @@ class GameObject : public Object {
         for (const auto& c : components_) {
             if (c->destroyed_) continue;
             Component* raw = c.get();
-            if (typeid(*raw) == typeid(T)) return static_cast<T*>(raw);
+            // The exact-type test is the fast path; an interface that is not a component is
+            // found by the cross cast alone.
+            if constexpr (std::is_base_of_v<Component, T>)
+                if (typeid(*raw) == typeid(T)) return static_cast<T*>(raw);
             if (T* t = dynamic_cast<T*>(raw)) return t;
         }
         return nullptr;

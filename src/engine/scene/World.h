@@ -90,6 +90,15 @@ class World {
                 if (T* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
+    // Every component of type T on an active object, in creation order.
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> out;
+        for (Component* c : behaviours_)
+            if (c && c->gameObject->activeInHierarchy())
+                if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
     size_t objectCount() const;
 
     // --- scenes ---

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+
+namespace beadline {
+
+// A run's seed, tuning overrides and every pointer event with its frame: enough to play the
+// run again, bit for bit, on the virtual clock.
+struct Recording {
+    struct Event {
+        uint64_t frame = 0;
+        engine::PointerAction action = engine::PointerAction::Press;
+        float x = 0, y = 0;
+    };
+    uint64_t seed = 1;
+    std::vector<std::string> sets;
+    std::string levelFile;
+    std::vector<Event> events;
+
+    bool Save(const std::string& path, std::string& error) const;
+    static bool Load(const std::string& path, Recording& out, std::string& error);
+    // Starts recording every pointer event the input takes.
+    void Attach(engine::Input& input);
+    // Schedules every event for its frame.
+    void ScheduleOn(engine::Input& input) const;
+};
+
+}  // namespace beadline
