@@ -1,14 +1,90 @@
 #include "play/PlayerController.h"
 
+#include <algorithm>
+#include <string>
+
+#include "collections/BackGroundManager.h"
+#include "collections/LevelManager.h"
 #include "core/BallController.h"
+#include "core/ObjectPooling.h"
+#include "core/Trace.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/math/Quaternion.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/World.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "flow/GameManager.h"
+
+using engine::GameObject;
+using engine::Quaternion;
+using engine::Transform;
+using engine::Vector3;
 
 namespace beadline {
 
+namespace {
+
+constexpr float kAimRadius = 0.25f;
+constexpr float kAimSphereReach = 30.0f;
+constexpr float kAimRayReach = 50.0f;
+constexpr float kAimStartOffset = 0.75f;
+constexpr Vector3 kLineDepth{0.0f, 0.0f, 1.0f};
+constexpr float kLineEndPullBack = 0.8f;
+constexpr float kMarkerPullBack = 0.5f;
+constexpr float kGrowStartScale = 0.1f;
+constexpr float kGrowTime = 0.1f;
+constexpr float kRunPhysicsStep = 0.008333334f;
+constexpr double kEndCollisionDelay = 0.01;
+constexpr double kScoreTextTime = 1.5;
+
+void RaiseChainEvent(const engine::Event<>& event, std::string_view name) {
+    Trace::Emit(name);
+    event.Raise();
+}
+
+engine::SpriteRenderer* SpriteOf(const GameObject* go) {
+    return go ? go->GetComponentInChildren<engine::SpriteRenderer>(true) : nullptr;
+}
+
+// Shot and bomb balls fly as solid bodies so that walls report a collision with a normal;
+// chain balls are kinematic triggers.
+void MakeSolid(GameObject& go) {
+    if (auto* collider = go.GetComponent<engine::Collider>()) collider->isTrigger = false;
+    if (auto* body = go.GetComponent<engine::Rigidbody>()) body->isKinematic = false;
+}
+
+void ShowMarkerSprite(GameObject* hitPoint, const GameObject* ball) {
+    engine::SpriteRenderer* marker = SpriteOf(hitPoint);
+    engine::SpriteRenderer* source = SpriteOf(ball);
+    if (marker && source) marker->sprite = source->sprite;
+}
+
+void DetachAndDestroy(engine::World& world, engine::Ref<GameObject>& object) {
+    if (!object) return;
+    object->transform->SetParent(nullptr);
+    world.Destroy(object.get());
+    object = nullptr;
+}
+
+}  // namespace
+
 const std::string& PlayerController::ColorTag(int colorNumber) {
     static const std::string tags[3] = {"RedBall", "GreenBall", "YellowBall"};
-    return tags[colorNumber < 0 ? 0 : (colorNumber > 2 ? 2 : colorNumber)];
+    return tags[std::clamp(colorNumber, 0, 2)];
 }
+
+// ---------------------------------------------------------------- life cycle
 
 void PlayerController::OnEnable() {
     GameManager::GameStateChanged.Subscribe(this, &PlayerController::OnGameStateChanged);
@@ -18,77 +94,573 @@ void PlayerController::OnDisable() {
     GameManager::GameStateChanged.Unsubscribe(this, &PlayerController::OnGameStateChanged);
 }
 
-void PlayerController::Start() {}
-void PlayerController::Update() {}
-void PlayerController::FixedUpdate() {}
+void PlayerController::Start() {
+    if (LevelManager* levels = LevelManager::Instance())
+        instantiateNewLevel(levels->CurrentLevelIndex());
+    if (BackGroundManager* backgrounds = BackGroundManager::Instance())
+        SetBackGround(backgrounds->CurrentBackGroundIndex());
+    if (!line) line = GetComponent<engine::LineRenderer>();
+    if (line && line->positionCount() > 0) line->SetPosition(0, ShootOrigin());
+}
 
-void PlayerController::instantiateNewLevel(int) {}
-void PlayerController::SetupNewLevel(engine::GameObject&) {}
-void PlayerController::SetBackGround(int) {}
-void PlayerController::OnGameStateChanged(GameState newState, GameState) {
-    if (newState == GameState::Playing)
-        if (GameManager* gm = GameManager::Instance()) gm->SpeedUp();
+void PlayerController::Update() {
+    PlaceCamera();
+    // An empty pool left the shooter without a ball; try again now that balls may be back.
+    if (shootBallWanted_ && !shootBall && !isDie) CreateShootBall();
+    HandleInput();
+    ResolveStalledHit();
 }
-void PlayerController::StartSpawnBall() {}
+
+void PlayerController::FixedUpdate() {
+    if (!shoot || !shootBall) return;
+    Transform* t = shootBall->transform;
+    t->SetPosition(t->position() + t->up() * (speed * time().fixedDeltaTime()));
+}
+
+// ---------------------------------------------------------------- level set-up
+
+void PlayerController::instantiateNewLevel(int levelID) {
+    LevelManager* levels = LevelManager::Instance();
+    if (!levels || levels->levelTests.empty()) return;
+    // The stored choice is not checked against the table where it is kept; an index from an
+    // older or edited store must not read past the table.
+    levelID = std::clamp(levelID, 0, static_cast<int>(levels->levelTests.size()) - 1);
+    const engine::Ref<GameObject>& levelTemplate =
+        levels->levelTests[static_cast<size_t>(levelID)].level;
+    if (!levelTemplate) return;
+
+    if (level) world().Destroy(level.get());
+    Vector3 at = planePosition ? planePosition->position() : Vector3::zero();
+    level = world().Instantiate(levelTemplate.get(), at, Quaternion::identity());
+    if (!level) return;
+    for (Transform* child : level->transform->children())
+        if (child->gameObject->name() == "Plane") plane = child->gameObject;
+    if (plane) {
+        const float distance = GameManager::Instance() ? GameManager::Instance()->distanceFromCamera
+                                                       : GameManager{}.distanceFromCamera;
+        centerPosition = plane->transform->position() - Vector3(0.0f, 0.0f, distance);
+    }
+    SetupNewLevel(*level);
+    if (BackGroundManager* backgrounds = BackGroundManager::Instance())
+        SetBackGround(backgrounds->CurrentBackGroundIndex());
+}
+
+void PlayerController::SetupNewLevel(GameObject& levelMap) {
+    if (levelMap.transform->childCount() > 0) shootPosition = levelMap.transform->GetChild(0);
+    for (Transform* child : levelMap.transform->children()) {
+        if (child->gameObject->CompareTag("Path")) {
+            path = child->gameObject;
+            break;
+        }
+    }
+    if (!path) return;
+    for (Transform* child : path->transform->children()) {
+        if (child->gameObject->CompareTag("SpawnPosition")) {
+            spawnPosition = child;
+            break;
+        }
+    }
+}
+
+void PlayerController::SetBackGround(int backGroundID) {
+    BackGroundManager* backgrounds = BackGroundManager::Instance();
+    if (!backgrounds || backgrounds->backGrounds.empty() || !plane) return;
+    backGroundID =
+        std::clamp(backGroundID, 0, static_cast<int>(backgrounds->backGrounds.size()) - 1);
+    const engine::Ref<GameObject>& picture =
+        backgrounds->backGrounds[static_cast<size_t>(backGroundID)];
+    if (!picture) return;
+    auto* image = picture->GetComponent<engine::Image>();
+    auto* field = plane->GetComponent<engine::SpriteRenderer>();
+    if (!image || !field) return;
+    // The picture widget carries its tint as its colour; the play field takes it as material.
+    if (!field->material) field->material = engine::Material::Create();
+    field->material->color = image->color;
+    field->sprite = image->sprite;
+}
+
+void PlayerController::PlaceCamera() {
+    if (!plane) return;
+    const GameManager* gm = GameManager::Instance();
+    const float distance = gm ? gm->distanceFromCamera : GameManager{}.distanceFromCamera;
+    centerPosition = plane->transform->position() - Vector3(0.0f, 0.0f, distance);
+    engine::Camera* camera = engine::Camera::main(world());
+    if (camera && camera->transform->position() != centerPosition)
+        camera->transform->SetPosition(centerPosition);
+}
+
+// ---------------------------------------------------------------- a run and its spawning
+
+void PlayerController::OnGameStateChanged(GameState newState, GameState /*oldState*/) {
+    if (newState != GameState::Playing) return;
+    GameManager* gm = GameManager::Instance();
+    time().SetFixedDeltaTime(kRunPhysicsStep);
+    isFirstBall = true;
+    createBallSpeed = 0.05f / (gm ? gm->speedUp : GameManager{}.speedUp);
+    if (gm) gm->SpeedUp();
+    StartRoutine(SpawnBall());
+    speed = gm ? gm->shootBallSpeed : GameManager{}.shootBallSpeed;
+}
+
+void PlayerController::StartSpawnBall() {
+    StartRoutine(SpawnBall());
+}
+
 engine::Routine PlayerController::SpawnBall() {
-    co_return;
+    const double startTime = time().now();
+    float runTime = createBallSpeed;
+    float timePast = 0.0f;
+    if (hasStop) {
+        runTime = createBallSpeed - coroutineTime;
+        hasStop = false;
+    }
+    while (time().now() < startTime + static_cast<double>(runTime)) {
+        coroutineTime = timePast + time().deltaTime();
+        timePast += time().deltaTime();
+        co_await engine::WaitNextFrame();
+    }
+    CreateBall();
+    StartRoutine(SpawnBall());
 }
-void PlayerController::CreateBall() {}
-void PlayerController::AimToShoot() {}
-void PlayerController::DrawPredictedReflectionPattern(engine::Vector3, engine::Vector3, int, bool) {
+
+void PlayerController::CreateBall() {
+    ObjectPooling* pool = ObjectPooling::SharedInstance();
+    if (!pool) return;
+    const int c = world().random().Range(0, 3);
+    GameObject* go = pool->GetPooledObjectByTag(ColorTag(c));
+    BallController* ball = go ? go->GetComponent<BallController>() : nullptr;
+    // An exhausted pool skips this spawn; the next interval tries again.
+    if (!ball) return;
+
+    // The rear ball may have left play since it was spawned (destroyed in a match and back in
+    // the pool, perhaps loaded as a shot or spawned again). Linking to it would tie the new
+    // ball to a pooled record, or to itself.
+    BallController* rear = currentBall ? currentBall->GetComponent<BallController>() : nullptr;
+    if (currentBall && (!rear || !currentBall->activeInHierarchy() || rear->isShootBall ||
+                        rear->oldBall || currentBall.get() == go)) {
+        currentBall = nullptr;
+        rear = nullptr;
+        oldBallNumber = 100;
+        comboBallCount = 1;
+    }
+    if (previousColorBall &&
+        (!previousColorBall->activeInHierarchy() || previousColorBall.get() == go))
+        previousColorBall = nullptr;
+
+    go->transform->SetPosition(spawnPosition ? spawnPosition->position() : transform->position());
+    go->transform->SetRotation(Quaternion::identity());
+    go->SetActive(true);
+    ball->Init();
+    ball->move = true;
+    ball->pathName = path;
+    ball->orderOfBall = 1;
+    const GameManager* gm = GameManager::Instance();
+    const GameManager defaults;
+    const GameManager& tuning = gm ? *gm : defaults;
+    ball->speed = (isSpeedUp && isBengin) ? tuning.speedUp : tuning.moveBallSpeed;
+
+    if (c == oldBallNumber) {
+        ++comboBallCount;
+    } else {
+        previousColorBall = currentBall;
+        if (comboBallCount >= 2 && rear) {
+            rear->SetRangeColorBallForward(comboBallCount);
+            rear->SetOrderOfBallForward(comboBallCount);
+        }
+        comboBallCount = 1;
+        if (rear) rear->SetOldColorBall(ball);
+    }
+    ball->previousColorBall =
+        previousColorBall ? previousColorBall->GetComponent<BallController>() : nullptr;
+
+    if (isFirstBall) {
+        ball->isLeader = true;
+        isFirstBall = false;
+    } else if (rear) {
+        rear->oldBall = ball;
+    } else {
+        // Nothing to follow: the ball leads a stretch of its own until it catches up.
+        ball->isLeader = true;
+    }
+    oldBallNumber = c;
+    ball->previousBall = rear;
+    currentBall = go;
+
+    Trace::EmitWith("Spawn", [&] {
+        return Trace::Fields{
+            {"ball", go->GetInstanceID()}, {"color", go->tag()}, {"speed", ball->speed}};
+    });
 }
-void PlayerController::ShootTheBall() {}
-void PlayerController::CreateShootBall() {}
-void PlayerController::CreateBoomBall() {}
-engine::Routine PlayerController::ScaleUpShootBall(engine::Ref<engine::GameObject>) {
-    co_return;
+
+// ---------------------------------------------------------------- aiming and shooting
+
+void PlayerController::HandleInput() {
+    if (!isPlay || isDie) return;
+    const engine::Input* input = world().GetSystem<engine::Input>();
+    if (!input) return;
+    if (shootBall && input->pointerReleased() && canShoot && !isScaleUp) ShootTheBall();
+    if (shootBall && !shoot && input->pointerHeld() && canShoot && !isScaleUp) AimToShoot();
 }
+
+void PlayerController::AimToShoot() {
+    if (!shootBall) return;
+    if (line) line->SetEnabled(true);
+    engine::Camera* camera = engine::Camera::main(world());
+    const engine::Input* input = world().GetSystem<engine::Input>();
+    if (!camera || !input) return;
+    const engine::Vector2 pointer = input->pointerPosition();
+    const Vector3 target = camera->ScreenToWorldPoint(Vector3(pointer.x, pointer.y, 0.0f));
+
+    Transform* ballTransform = shootBall->transform;
+    const Vector3 origin = ballTransform->position();
+    // A finger right on the ball gives no direction: the ball keeps its facing.
+    ballTransform->SetRotation(
+        Quaternion::LookRotation(Vector3::forward(), target - origin, ballTransform->rotation()));
+    const Vector3 facing = ballTransform->up();
+
+    engine::RaycastHit hit;
+    if (!engine::Physics::SphereCast(world(), origin, kAimRadius, facing, hit, kAimSphereReach,
+                                     layer))
+        return;
+    const bool bounce = hit.gameObject && hit.gameObject->CompareTag("Plane");
+    if (line) line->SetPositionCount(bounce ? 3 : 2);
+    DrawPredictedReflectionPattern(origin + facing * kAimStartOffset, facing, bounce ? 2 : 1,
+                                   false);
+}
+
+void PlayerController::DrawPredictedReflectionPattern(Vector3 position, Vector3 direction,
+                                                      int reflectionsRemaining, bool hasReflect) {
+    if (reflectionsRemaining <= 0) {
+        i = 0;
+        return;
+    }
+    engine::RaycastHit hit;
+    bool hitSomething = false;
+    bool nextHasReflect = hasReflect;
+    if ((line && line->positionCount() == 2) || hasReflect) {
+        hitSomething = engine::Physics::SphereCast(world(), position, kAimRadius, direction, hit,
+                                                   kAimSphereReach, layer);
+    } else {
+        // The first leg of a bounce is traced thin, so it meets the wall where the ball's centre
+        // line does.
+        hitSomething = engine::Physics::Raycast(world(), position, direction, hit, kAimRayReach);
+        nextHasReflect = true;
+    }
+    Vector3 hitPosition;
+    if (hitSomething) {
+        hitPosition = hit.point;
+        if (hit.gameObject && hit.gameObject->CompareTag("Plane"))
+            direction = Vector3::Reflect(direction, hit.normal);
+    } else {
+        hitPosition = position + direction * kAimRayReach;
+    }
+
+    const Vector3 toward = (ShootOrigin() - hitPosition).normalized();
+    if (line) {
+        line->SetPosition(i, position + kLineDepth);
+        line->SetPosition(i + 1, hitPosition + toward * kLineEndPullBack + kLineDepth);
+    }
+    if (hitPoint) {
+        hitPoint->SetActive(true);
+        const Vector3 facing = shootBall ? shootBall->transform->up() : Vector3::up();
+        hitPoint->transform->SetRotation(
+            Quaternion::LookRotation(Vector3::forward(), facing, hitPoint->transform->rotation()));
+        hitPoint->transform->SetPosition(hitPosition + toward * kMarkerPullBack);
+    }
+    ++i;
+    DrawPredictedReflectionPattern(hitPosition, direction, reflectionsRemaining - 1,
+                                   nextHasReflect);
+}
+
+void PlayerController::ShootTheBall() {
+    if (hitPoint) hitPoint->SetActive(false);
+    if (line) line->SetEnabled(false);
+    const bool wasFlying = shoot;
+    shoot = true;
+    if (trail) {
+        if (!wasFlying)
+            if (auto* sparks = trail->GetComponent<engine::ParticleSystem>()) sparks->Clear();
+        trail->SetActive(true);
+    }
+    if (!wasFlying && shootBall) {
+        Trace::EmitWith("Shot", [&] {
+            const Vector3 dir = shootBall->transform->up();
+            return Trace::Fields{{"ball", shootBall->GetInstanceID()}, {"dir", {dir.x, dir.y}}};
+        });
+    }
+}
+
+void PlayerController::CreateShootBall() {
+    ObjectPooling* pool = ObjectPooling::SharedInstance();
+    const int c = world().random().Range(0, 3);
+    GameObject* go = pool ? pool->GetPooledObjectByTag(ColorTag(c)) : nullptr;
+    BallController* ball = go ? go->GetComponent<BallController>() : nullptr;
+    if (!ball) {
+        // Every ball of the colour is in play; the frame step tries again next frame.
+        shootBallWanted_ = true;
+        return;
+    }
+    shootBallWanted_ = false;
+    if (growIn_) {
+        StopRoutine(growIn_);
+        FinishGrowIn();
+    }
+    shootBall = go;
+    go->transform->SetPosition(ShootOrigin());
+    ShowMarkerSprite(hitPoint.get(), go);
+    go->transform->SetRotation(Quaternion::identity());
+    go->SetActive(true);
+    ball->Init();
+    MakeSolid(*go);
+    ball->isShootBall = true;
+    ball->isInterrupted = true;
+    ball->sameColorRange = 1;
+    ball->orderOfBall = 1;
+    if (trail) {
+        trail->transform->SetParent(go->transform, false);
+        trail->transform->SetLocalPosition(Vector3::zero());
+    }
+    if (isFirstShootBall) {
+        isFirstShootBall = false;
+    } else {
+        go->transform->SetLocalScale(Vector3::one() * kGrowStartScale);
+        growIn_ = StartRoutine(ScaleUpShootBall(go));
+    }
+    Trace::EmitWith("Load", [&] {
+        return Trace::Fields{{"ball", go->GetInstanceID()}, {"color", go->tag()}, {"bomb", false}};
+    });
+}
+
+void PlayerController::CreateBoomBall() {
+    if (shootBall) {
+        if (trail) trail->transform->SetParent(nullptr);
+        GameObject* old = shootBall.get();
+        old->SetActive(false);
+        if (auto* record = old->GetComponent<BallController>()) record->ResetBall();
+        // A ball replaced while it grew in must not come back from the pool shrunk.
+        old->transform->SetLocalScale(Vector3::one());
+        shootBall = nullptr;
+    }
+    // The bomb is loaded ready: a grow-in of the replaced ball no longer applies.
+    if (growIn_) StopRoutine(growIn_);
+    growIn_ = {};
+    growingBall_ = nullptr;
+    isScaleUp = false;
+    shootBallWanted_ = false;
+    if (!boom) return;
+    GameObject* go = world().Instantiate(boom.get(), ShootOrigin(), Quaternion::identity());
+    if (!go) return;
+    shootBall = go;
+    ShowMarkerSprite(hitPoint.get(), go);
+    MakeSolid(*go);
+    if (auto* ball = go->GetComponent<BallController>()) {
+        ball->isBoomBall = true;
+        ball->isShootBall = true;
+        ball->isInterrupted = true;
+        ball->sameColorRange = 1;
+        ball->orderOfBall = 1;
+    }
+    if (trail) {
+        trail->transform->SetParent(go->transform, false);
+        trail->transform->SetLocalPosition(Vector3::zero());
+    }
+    Trace::EmitWith("Load", [&] {
+        return Trace::Fields{{"ball", go->GetInstanceID()}, {"color", go->tag()}, {"bomb", true}};
+    });
+}
+
+engine::Routine PlayerController::ScaleUpShootBall(engine::Ref<GameObject> ball) {
+    const double startTime = time().now();
+    const float runTime = kGrowTime;
+    float timePast = 0.0f;
+    const Vector3 from = Vector3::one() * kGrowStartScale;
+    const Vector3 to = Vector3::one();
+    growingBall_ = ball;
+    while (time().now() < startTime + static_cast<double>(runTime)) {
+        isScaleUp = true;
+        timePast += time().deltaTime();
+        if (ball) ball->transform->SetLocalScale(Vector3::Lerp(from, to, timePast / runTime));
+        co_await engine::WaitNextFrame();
+    }
+    FinishGrowIn();
+}
+
+void PlayerController::FinishGrowIn() {
+    if (GameObject* ball = growingBall_.get()) {
+        ball->transform->SetLocalScale(Vector3::one());
+        BallController* record = ball->GetComponent<BallController>();
+        engine::SpriteRenderer* sprite = SpriteOf(ball);
+        if (record && sprite)
+            record->scaleMagnitude =
+                2.0f * sprite->bounds().extents().x * transform->lossyScale().x;
+    }
+    growingBall_ = nullptr;
+    growIn_ = {};
+    isScaleUp = false;
+}
+
+// ---------------------------------------------------------------- chain event hub
+
 void PlayerController::collision() {
-    Collision.Raise();
+    if (isDie) return;
+    canShoot = false;
+    if (trail) {
+        trail->transform->SetParent(nullptr);
+        trail->SetActive(false);
+    }
+    hasStop = true;
+    // Stopping every routine also cuts a grow-in short; the loaded ball must not stay small
+    // with input locked, so it is finished at once.
+    const bool wasGrowing = isScaleUp || growingBall_;
+    StopAllRoutines();
+    endCollisionPending_ = false;
+    if (wasGrowing) FinishGrowIn();
+    DetachAndDestroy(world(), scoreCanvas);
+    RaiseChainEvent(Collision, "Collision");
 }
-void PlayerController::EndTrigger() {}
-void PlayerController::onEndCollision() {}
-void PlayerController::BeginMoveBack() {
-    StartMoveback.Raise();
+
+void PlayerController::EndTrigger() {
+    if (isDie) return;
+    StartRoutine(RaiseEndCollisinEvent());
 }
-void PlayerController::StopMoveBack() {
-    FinishMoveBack.Raise();
+
+void PlayerController::onEndCollision() {
+    if (isDie) return;
+    canShoot = true;
+    StartRoutine(SpawnBall());
+    StartRoutine(RaiseEndCollisinEvent());
 }
-void PlayerController::EndMoveBack() {}
-void PlayerController::StartMoveForward() {
-    StartMoveToward.Raise();
-}
-void PlayerController::StartSpeedUp() {
-    SpeedUp.Raise();
-}
-void PlayerController::EndSpeedUp() {
-    FinishSpeedUp.Raise();
-}
-void PlayerController::RaiseEventDie() {
-    PlayerDied.Raise();
-}
-void PlayerController::Die() {}
-void PlayerController::AddScore(engine::Vector3, int) {}
-engine::Routine PlayerController::MoveAndFade(engine::Ref<engine::GameObject>) {
-    co_return;
-}
+
 engine::Routine PlayerController::RaiseEndCollisinEvent() {
-    co_return;
+    endCollisionPending_ = true;
+    co_await engine::WaitSeconds(kEndCollisionDelay);
+    endCollisionPending_ = false;
+    RaiseChainEvent(EndCollision, "EndCollision");
 }
-BallController* PlayerController::LoadedBall() const {
-    return nullptr;
+
+void PlayerController::BeginMoveBack() {
+    RaiseChainEvent(StartMoveback, "StartMoveback");
 }
-engine::Vector3 PlayerController::ShootOrigin() const {
-    return {};
+
+void PlayerController::StopMoveBack() {
+    RaiseChainEvent(FinishMoveBack, "FinishMoveBack");
 }
-bool PlayerController::ReadyToShoot() const {
-    return false;
+
+void PlayerController::EndMoveBack() {
+    if (BeginNextMoveBack.HasSubscribers())
+        RaiseChainEvent(BeginNextMoveBack, "BeginNextMoveBack");
+    else
+        onEndCollision();
 }
-void PlayerController::ResolveStalledHit() {}
+
+void PlayerController::StartMoveForward() {
+    RaiseChainEvent(StartMoveToward, "StartMoveToward");
+}
+
+void PlayerController::StartSpeedUp() {
+    RaiseChainEvent(SpeedUp, "SpeedUp");
+}
+
+void PlayerController::EndSpeedUp() {
+    RaiseChainEvent(FinishSpeedUp, "FinishSpeedUp");
+}
+
+void PlayerController::RaiseEventDie() {
+    RaiseChainEvent(PlayerDied, "PlayerDied");
+}
+
+void PlayerController::Die() {
+    if (isDie) return;
+    isDie = true;
+    Trace::Emit("Die");
+    if (hitPoint) hitPoint->SetActive(false);
+    if (shootBall) {
+        if (auto* record = shootBall->GetComponent<BallController>()) record->ResetBall();
+        shootBall->transform->SetLocalScale(Vector3::one());
+        shootBall->SetActive(false);
+    }
+    if (line) line->SetEnabled(false);
+    isPlay = false;
+    StopAllRoutines();
+    endCollisionPending_ = false;
+    shootBallWanted_ = false;
+    DetachAndDestroy(world(), scoreCanvas);
+    RaiseChainEvent(MoveWhenDie, "MoveWhenDie");
+    if (GameManager* gm = GameManager::Instance()) gm->SpeedUp();
+}
+
+void PlayerController::AddScore(Vector3 position, int score) {
+    if (!addScore) return;
+    float tilt = 0.0f;
+    if (engine::Camera* camera = engine::Camera::main(world()))
+        tilt = camera->transform->eulerAngles().x;
+    GameObject* copy = world().Instantiate(addScore.get(), position, Quaternion::Euler(tilt, 0, 0));
+    if (!copy) return;
+    if (auto* label = copy->GetComponentInChildren<engine::Text>(true))
+        label->text = "+" + std::to_string(score);
+    StartRoutine(MoveAndFade(copy));
+}
+
+engine::Routine PlayerController::MoveAndFade(engine::Ref<GameObject> canvas) {
+    const double startTime = time().now();
+    float timePast = 0.0f;
+    const Vector3 origin = canvas ? canvas->transform->localPosition() : Vector3::zero();
+    // One score text at a time: a newer one replaces the one still rising.
+    if (scoreCanvas && scoreCanvas != canvas) world().Destroy(scoreCanvas.get());
+    scoreCanvas = canvas;
+    while (time().now() < startTime + kScoreTextTime) {
+        timePast += time().deltaTime();
+        const float f = timePast / static_cast<float>(kScoreTextTime);
+        if (canvas) {
+            canvas->transform->SetLocalPosition(origin + Vector3(0.0f, f, 0.0f));
+            if (auto* group = canvas->GetComponent<engine::CanvasGroup>())
+                group->alpha = std::clamp(1.0f - f, 0.0f, 1.0f);
+        }
+        co_await engine::WaitNextFrame();
+    }
+    if (canvas) {
+        canvas->transform->SetParent(nullptr);
+        world().Destroy(canvas.get());
+    }
+}
+
+// ---------------------------------------------------------------- a hit that cannot end
+
 bool PlayerController::HitStillResolving() const {
+    if (endCollisionPending_) return true;
+    for (const BallController* ball : world().FindObjectsOfType<BallController>()) {
+        if (ball->isMovingToPosition || ball->isMovingForward || ball->isMovingBack ||
+            ball->runningRoutineCount() > 0)
+            return true;
+    }
     return false;
 }
-void PlayerController::PlaceCamera() {}
-void PlayerController::HandleInput() {}
+
+void PlayerController::ResolveStalledHit() {
+    if (canShoot || isDie || !isPlay || HitStillResolving()) {
+        stalledFrames_ = 0;
+        return;
+    }
+    // Seen settled at two frame steps in a row: a whole frame went by with nothing left that
+    // could ever resume play.
+    if (++stalledFrames_ < 2) return;
+    stalledFrames_ = 0;
+    engine::Log::Warning("A hit never finished resolving; play resumes");
+    onEndCollision();
+}
+
+// ---------------------------------------------------------------- views
+
+BallController* PlayerController::LoadedBall() const {
+    return shootBall ? shootBall->GetComponent<BallController>() : nullptr;
+}
+
+Vector3 PlayerController::ShootOrigin() const {
+    return shootPosition ? shootPosition->position() : transform->position();
+}
+
+bool PlayerController::ReadyToShoot() const {
+    return isPlay && !isDie && shootBall && !shoot && canShoot && !isScaleUp;
+}
 
 }  // namespace beadline

@@ -140,12 +140,16 @@ class PlayerController : public engine::Component {
     bool HitStillResolving() const;
     void PlaceCamera();
     void HandleInput();
+    // Ends a grow-in at full size with the spacing of a full-size ball.
+    void FinishGrowIn();
 
     // The pool may be empty when a shot ball is wanted; the load is retried the next frame.
     bool shootBallWanted_ = false;
     // Frames in a row in which a hit looked settled yet shooting stayed blocked.
     int stalledFrames_ = 0;
     bool endCollisionPending_ = false;
+    engine::RoutineHandle growIn_;
+    engine::Ref<engine::GameObject> growingBall_;
 };
 
 }  // namespace beadline
