@@ -201,4 +201,17 @@ bool GameData::Load(const std::string& folder, GameData& out, std::vector<std::s
     return true;
 }
 
+bool GameData::LoadLevels(const std::string& levelFile, std::vector<std::string>& errors) {
+    LevelLimits limits = LevelLimits::FromTuning(tuning);
+    if (levelFile.empty()) return LevelData::LoadFolder(folder + "/levels", limits, levels, errors);
+    LevelDef def;
+    if (!LevelData::LoadFile(levelFile, def, errors)) return false;
+    if (!LevelData::Check(def, limits, errors)) return false;
+    // A level tried on its own is playable whatever its price.
+    def.isFree = true;
+    def.price = 0;
+    levels = {std::move(def)};
+    return true;
+}
+
 }  // namespace beadline

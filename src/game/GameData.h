@@ -6,6 +6,7 @@
 
 #include "engine/math/Color.h"
 #include "game/BuiltinArt.h"
+#include "game/LevelData.h"
 #include "game/Tuning.h"
 
 namespace beadline {
@@ -33,6 +34,12 @@ struct GameData {
     Tuning tuning;
     std::vector<BackgroundDef> backgrounds;
     std::vector<CharacterDef> characters;
+    // Read separately (LoadLevels), after the tuning they are checked against is final.
+    std::vector<LevelDef> levels;
+
+    // The levels of `<folder>/levels`, or the one level file given; checked against this
+    // data's tuning. All or nothing.
+    bool LoadLevels(const std::string& levelFile, std::vector<std::string>& errors);
 
     static bool Load(const std::string& folder, GameData& out, std::vector<std::string>& errors);
 

@@ -86,6 +86,11 @@ int main(int argc, char** argv) {
     }
     for (const std::string& set : cl.sets)
         if (!data->tuning.Override(set, error)) return Fail("--set " + set + ": " + error);
+    if (!data->LoadLevels(cl.levelFile, errors)) {
+        for (const auto& e : errors)
+            std::fprintf(stderr, "beadline: %s\n", e.c_str());
+        return Fail("the levels have faults; nothing was started");
+    }
 
     engine::World world(loop->clockMode(), cl.seed);
     world.time().SetTargetFrameRate(30);
