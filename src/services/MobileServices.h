@@ -111,6 +111,8 @@ class MobileServices {
     // --- clip recorder and player ---
     // The recorder, or null before one was added.
     ClipRecorder* GetRecorder();
+    // The same, untraced, for the frame loop.
+    ClipRecorder* recorder() const { return recorder_.get(); }
     // Adds the recorder with its setup (replacing an earlier one and its frames).
     ClipRecorder* AddRecorder(const RecorderSetup& setup);
     void ReleaseClip(const ClipRef& clip);

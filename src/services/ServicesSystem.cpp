@@ -1,9 +1,26 @@
 #include "services/ServicesSystem.h"
 
+#include "core/Trace.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
 namespace beadline::services {
 
 ServicesSystem::ServicesSystem(std::unique_ptr<MobileServices> services)
-    : services_(std::move(services)) {}
+    : services_(std::move(services)) {
+    // Every request and answer becomes a "Service" line of the game's trace. The layer keeps
+    // credentials out of its fields, so nothing secret reaches the trace.
+    if (services_)
+        services_->SetTraceSink([](const std::string& call, const nlohmann::json& fields) {
+            Trace::EmitWith("Service", [&] {
+                Trace::Fields line = Trace::Fields::object();
+                line["call"] = call;
+                for (auto it = fields.begin(); it != fields.end(); ++it)
+                    line[it.key()] = Trace::Fields::parse(it.value().dump());
+                return line;
+            });
+        });
+}
 
 ServicesSystem::~ServicesSystem() {
     if (services_) services_->Shutdown();
@@ -19,8 +36,22 @@ void ServicesSystem::BeginFrame(engine::World&) {
 }
 
 void ServicesSystem::EndFrame(engine::World& world) {
+    FeedRecorder(world);
     // Quitting must not wait for an export or an upload to finish.
     if (world.quitRequested() || world.app().quitRequested()) services_->Shutdown();
+}
+
+void ServicesSystem::FeedRecorder(engine::World& world) {
+    // Peeks without the traced GetRecorder: this runs every frame.
+    ClipRecorder* recorder = services_->recorder();
+    if (!recorder || !recorder->WantsFrame()) return;
+    engine::Renderer* renderer = world.GetSystem<engine::Renderer>();
+    if (!renderer || !renderer->device()) return;
+    // The frame as the player saw it; the recorder scales it down to the clip size.
+    std::shared_ptr<engine::Texture> frame = renderer->CaptureScreen();
+    if (!frame) return;
+    recorder->AddFrame(ImageView{frame->data(), frame->width(), frame->height(), frame->pitch(),
+                                 PixelLayout::RGBA32});
 }
 
 }  // namespace beadline::services

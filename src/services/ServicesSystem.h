@@ -9,8 +9,8 @@ namespace beadline::services {
 // Plugs the mobile-services layer into a world's frame loop: answers are delivered at the
 // start of every frame (after input), so components see them in that frame's Update. When the
 // app is asked to quit, or the world goes away, the layer's worker threads are cancelled and
-// joined. The world destroys its objects before its systems, so the layer outlives every
-// component that uses it.
+// joined. Requests and answers go to the game's trace as "Service" lines. The world destroys its
+// objects before its systems, so the layer outlives every component that uses it.
 //   auto* system = world.AddSystem<ServicesSystem>(std::make_unique<DesktopServices>(world));
 //   MobileServices* services = ServicesSystem::Find(world);
 class ServicesSystem : public engine::WorldSystem {
@@ -23,9 +23,12 @@ class ServicesSystem : public engine::WorldSystem {
     static MobileServices* Find(const engine::World& world);
 
     void BeginFrame(engine::World& world) override;
+    // Also hands the drawn frame to the clip recorder when it wants one.
     void EndFrame(engine::World& world) override;
 
   private:
+    void FeedRecorder(engine::World& world);
+
     std::unique_ptr<MobileServices> services_;
 };
 

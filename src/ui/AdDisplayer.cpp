@@ -1,0 +1,95 @@
+#include "ui/AdDisplayer.h"
+
+#include "core/Singleton.h"
+#include "engine/scene/World.h"
+#include "flow/GameManager.h"
+#include "services/ServicesSystem.h"
+
+namespace beadline {
+
+void AdDisplayer::Awake() {
+    isCopy_ = !KeepFirstInstance(this, instance_);
+}
+
+void AdDisplayer::OnDestroy() {
+    ReleaseInstance(this, instance_);
+}
+
+void AdDisplayer::OnEnable() {
+    if (isCopy_) return;
+    GameManager::GameStateChanged.Subscribe(this, &AdDisplayer::OnGameStateChanged);
+}
+
+void AdDisplayer::OnDisable() {
+    GameManager::GameStateChanged.Unsubscribe(this, &AdDisplayer::OnGameStateChanged);
+}
+
+services::MobileServices* AdDisplayer::Services() const {
+    return services::ServicesSystem::Find(world());
+}
+
+void AdDisplayer::Start() {
+    if (!showBannerAd) return;
+    if (services::MobileServices* ms = Services())
+        ms->ShowBannerAd(bannerAdPosition == BannerAdPos::Top ? services::BannerAdPosition::Top
+                                                              : services::BannerAdPosition::Bottom);
+}
+
+void AdDisplayer::OnGameStateChanged(GameState newState, GameState) {
+    if (newState != GameState::GameOver || !showInterstitialAd) return;
+    ++gameCount;
+    services::MobileServices* ms = Services();
+    if (gameCount >= gamesPerInterstitial && ms && ms->IsInterstitialAdReady()) {
+        StartRoutine(CRShowInterstitialAd(showInterstitialDelay));
+        gameCount = 0;
+    }
+}
+
+engine::Routine AdDisplayer::CRShowInterstitialAd(float delay) {
+    if (delay > 0.0f) co_await engine::WaitSeconds(delay);
+    if (services::MobileServices* ms = Services()) ms->ShowInterstitialAd();
+}
+
+bool AdDisplayer::CanShowRewardedAd() const {
+    services::MobileServices* ms = Services();
+    return ms && ms->IsRewardedAdReady();
+}
+
+void AdDisplayer::ShowRewardedAdToEarnCoins() {
+    if (!CanShowRewardedAd()) return;
+    services::MobileServices* ms = Services();
+    if (!coinHandlerSubscribed_) {
+        ms->RewardedAdCompleted.Subscribe(this, &AdDisplayer::OnCompleteRewardedAdToEarnCoins);
+        coinHandlerSubscribed_ = true;
+    }
+    ms->ShowRewardedAd();
+}
+
+void AdDisplayer::OnCompleteRewardedAdToEarnCoins(std::string, std::string) {
+    if (services::MobileServices* ms = Services())
+        ms->RewardedAdCompleted.Unsubscribe(this, &AdDisplayer::OnCompleteRewardedAdToEarnCoins);
+    coinHandlerSubscribed_ = false;
+    if (CompleteRewardedAdToEarnCoins.HasSubscribers()) CompleteRewardedAdToEarnCoins.Raise();
+}
+
+void AdDisplayer::ShowRewardedAdToRecoverLostGame() {
+    if (!CanShowRewardedAd()) return;
+    services::MobileServices* ms = Services();
+    if (!recoverHandlerSubscribed_) {
+        ms->RewardedAdCompleted.Subscribe(this,
+                                          &AdDisplayer::OnCompleteRewardedAdToRecoverLostGame);
+        recoverHandlerSubscribed_ = true;
+    }
+    ms->ShowRewardedAd();
+}
+
+void AdDisplayer::OnCompleteRewardedAdToRecoverLostGame(std::string, std::string) {
+    if (services::MobileServices* ms = Services())
+        ms->RewardedAdCompleted.Unsubscribe(this,
+                                            &AdDisplayer::OnCompleteRewardedAdToRecoverLostGame);
+    recoverHandlerSubscribed_ = false;
+    if (CompleteRewardedAdToRecoverLostGame.HasSubscribers())
+        CompleteRewardedAdToRecoverLostGame.Raise();
+}
+
+}  // namespace beadline

@@ -1,0 +1,63 @@
+#include "ui/DailyRewardController.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/Singleton.h"
+#include "core/Trace.h"
+#include "engine/math/Random.h"
+#include "engine/scene/World.h"
+#include "ui/Utilities.h"
+
+namespace beadline {
+
+void DailyRewardController::Awake() {
+    KeepFirstInstance(this, instance_);
+}
+
+void DailyRewardController::OnDestroy() {
+    ReleaseInstance(this, instance_);
+}
+
+engine::DateTime DailyRewardController::NextRewardTime() const {
+    engine::DateTime now = world().app().Now();
+    // One reader for every stored moment: a text that does not parse counts as absent.
+    return Utilities::GetTime(world().prefs(), NextRewardTimePPK, now);
+}
+
+engine::TimeSpan DailyRewardController::TimeUntilReward() const {
+    return NextRewardTime() - world().app().Now();
+}
+
+bool DailyRewardController::CanRewardNow() const {
+    return TimeUntilReward().ticks <= 0;
+}
+
+int DailyRewardController::GetRandomReward() {
+    // Swapped bounds from the data still give a value between them rather than always the
+    // lower one; the inclusive top is widened in 64 bits so that INT32_MAX cannot overflow.
+    int lo = std::min(minRewardValue, maxRewardValue);
+    int hi = std::max(minRewardValue, maxRewardValue);
+    int64_t span = int64_t(hi) - lo + 1;
+    // A cosmetic draw: collecting a reward on the start screen must not change the next run.
+    engine::Random& random = world().cosmeticRandom();
+    int64_t offset = static_cast<int64_t>(random.NextU64() % static_cast<uint64_t>(span));
+    return static_cast<int>(lo + offset);
+}
+
+void DailyRewardController::ResetNextRewardTime() {
+    int64_t seconds = int64_t(rewardIntervalHours) * 3600 + int64_t(rewardIntervalMinutes) * 60 +
+                      int64_t(rewardIntervalSeconds);
+    engine::DateTime now = world().app().Now();
+    engine::DateTime next{now.ticks + seconds * engine::DateTime::kTicksPerSecond, now.kind};
+    StoreNextRewardTime(next);
+}
+
+void DailyRewardController::StoreNextRewardTime(engine::DateTime time) {
+    Utilities::StoreTime(world().prefs(), NextRewardTimePPK, time);
+    Trace::EmitWith("DailyRewardTime", [&] {
+        return Trace::Fields{{"next", time.ToString()}, {"packed", time.ToBinary()}};
+    });
+}
+
+}  // namespace beadline
