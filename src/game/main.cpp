@@ -15,6 +15,7 @@
 #include "game/Demo.h"
 #include "game/GameData.h"
 #include "game/GameScene.h"
+#include "game/LevelTool.h"
 #include "game/Recording.h"
 #include "game/TraceWriter.h"
 #include "services/ServicesSystem.h"
@@ -33,6 +34,9 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The level tool runs on its own: no window, no world, no preference store.
+    if (!args.empty() && args[0] == "level")
+        return RunLevelTool(std::vector<std::string>(args.begin() + 1, args.end()), stdout, stderr);
     CommandLine cl;
     std::string error;
     if (!CommandLine::Parse(args, cl, error)) {
