@@ -17,11 +17,13 @@
 
 namespace beadline::test {
 
-struct ServicesWorld : ::testing::Test {
+// Usable on its own where a test builds one world per case (one at a time: they share the
+// test's temporary folder).
+struct ScriptedWorld {
     GameWorld w;
     services::ScriptedServices* scripted = nullptr;
 
-    ServicesWorld() {
+    ScriptedWorld() {
         engine::World* world = w.world.get();
         auto s = std::make_unique<services::ScriptedServices>(
             [world] { return world->time().realtimeSinceStartup(); });
@@ -43,6 +45,8 @@ struct ServicesWorld : ::testing::Test {
         RaiseState(GameState::GameOver, GameState::Playing);
     }
 };
+
+struct ServicesWorld : ::testing::Test, ScriptedWorld {};
 
 // Sets the process's time zone for the guard's lifetime (POSIX TZ text such as "CET-1").
 class TimeZoneGuard {
