@@ -1,0 +1,164 @@
+#include "play/ShooterLooks.h"
+
+#include "engine/math/Color.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Outline.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "play/PlayerController.h"
+
+using namespace engine;
+
+namespace beadline {
+
+namespace {
+
+// Effects and the aim draw above the chain and the play field; the score text above all.
+constexpr int kTrailOrder = 8;
+constexpr int kAimOrder = 9;
+constexpr int kEffectOrder = 12;
+constexpr int kScoreTextOrder = 20;
+
+const Color kAimColor = Color::FromHex(0xFFFFFF);
+const Color kAimFar = Color::FromHex(0x9FD8FF);
+const Color kGold = Color::FromHex(0xFFC93C);
+const Color kFlame = Color::FromHex(0xE8373F);
+
+void BuildAimLine(PlayerController& player) {
+    auto* line = player.gameObject->AddComponent<LineRenderer>();
+    line->useWorldSpace = true;
+    line->startWidth = 0.16f;
+    line->endWidth = 0.07f;
+    line->startColor = kAimColor.WithAlpha(0.9f);
+    line->endColor = kAimFar.WithAlpha(0.25f);
+    line->sortingOrder = kAimOrder;
+    line->SetPositionCount(2);
+    line->SetEnabled(false);
+    player.line = line;
+}
+
+void BuildMarker(World& world, PlayerController& player) {
+    GameObject* marker = world.CreateGameObject("Aim Marker");
+    marker->SetLayer(Layers::IgnoreRaycast);
+    marker->transform->SetLocalScale({0.8f, 0.8f, 1.0f});
+    // The loaded ball's own picture, see-through: where the shot will land.
+    auto* ghost = marker->AddComponent<SpriteRenderer>();
+    ghost->color = Color::white().WithAlpha(0.55f);
+    ghost->sortingOrder = kAimOrder;
+    GameObject* halo = world.CreateGameObject("Halo", marker->transform);
+    halo->SetLayer(Layers::IgnoreRaycast);
+    halo->transform->SetLocalScale({1.6f, 1.6f, 1.0f});
+    auto* glow = halo->AddComponent<SpriteRenderer>();
+    glow->sprite = Sprite::Create(ParticleSystem::SoftDot(), 32.0f);
+    glow->color = kAimFar.WithAlpha(0.35f);
+    glow->sortingOrder = kAimOrder - 1;
+    marker->SetActive(false);
+    player.hitPoint = marker;
+}
+
+void BuildTrail(World& world, PlayerController& player) {
+    GameObject* trail = world.CreateGameObject("Shot Trail");
+    trail->SetLayer(Layers::IgnoreRaycast);
+    auto* sparks = trail->AddComponent<ParticleSystem>();
+    sparks->shape = ParticleShape::Box;
+    sparks->boxSize = {0.35f, 0.35f, 0.0f};
+    sparks->looping = true;
+    sparks->playOnAwake = true;
+    sparks->rateOverTime = 110.0f;
+    sparks->burstCount = 0;
+    sparks->startLifetime = 0.32f;
+    sparks->lifetimeVariation = 0.4f;
+    sparks->startSpeed = 0.35f;
+    sparks->speedVariation = 1.0f;
+    sparks->startSize = 0.6f;
+    sparks->endSizeFactor = 0.1f;
+    sparks->startColor = Color::white().WithAlpha(0.6f);
+    sparks->endColor = kAimFar.WithAlpha(0.0f);
+    sparks->drag = 3.0f;
+    sparks->sortingOrder = kTrailOrder;
+    trail->SetActive(false);
+    player.trail = trail;
+}
+
+void BuildScoreText(World& world, PlayerController& player) {
+    GameObject* text = world.CreateTemplate("Score Text");
+    // 300 canvas units make three world units: a score reads about one ball high.
+    text->transform->SetLocalScale({0.01f, 0.01f, 1.0f});
+    auto* canvas = text->AddComponent<Canvas>();
+    canvas->renderMode = Canvas::RenderMode::WorldSpace;
+    canvas->sortingOrder = kScoreTextOrder;
+    text->AddComponent<RectTransform>()->sizeDelta = {300.0f, 120.0f};
+    text->AddComponent<CanvasGroup>();
+    GameObject* points = world.CreateGameObject("Points", text->transform);
+    points->AddComponent<RectTransform>()->Stretch();
+    auto* label = points->AddComponent<Text>();
+    label->text = "+0";
+    label->fontSize = 84.0f;
+    label->bold = true;
+    label->color = kGold;
+    label->alignment = TextAnchor::MiddleCenter;
+    label->wrap = false;
+    auto* edge = points->AddComponent<Outline>();
+    edge->effectColor = Color(0.35f, 0.12f, 0.05f, 0.8f);
+    edge->effectDistance = {3.0f, -3.0f};
+    player.addScore = text;
+}
+
+void BuildEffects(World& world, PlayerController& player) {
+    GameObject* sparkleGo = world.CreateGameObject("Score Effect");
+    auto* sparkle = sparkleGo->AddComponent<ParticleSystem>();
+    sparkle->shape = ParticleShape::Box;
+    sparkle->boxSize = {1.0f, 0.6f, 0.0f};
+    sparkle->burstCount = 28;
+    sparkle->startLifetime = 0.6f;
+    sparkle->lifetimeVariation = 0.4f;
+    sparkle->startSpeed = 2.4f;
+    sparkle->speedVariation = 0.6f;
+    sparkle->startSize = 0.42f;
+    sparkle->endSizeFactor = 0.15f;
+    sparkle->startColor = Color::white();
+    sparkle->endColor = kGold.WithAlpha(0.0f);
+    sparkle->gravity = 2.0f;
+    sparkle->drag = 1.5f;
+    // The balls give the material their own picture before each burst.
+    sparkle->material = Material::Create();
+    sparkle->sortingOrder = kEffectOrder;
+    player.scoreEffect = sparkle;
+
+    GameObject* blastGo = world.CreateGameObject("Explosion Effect");
+    auto* blast = blastGo->AddComponent<ParticleSystem>();
+    blast->shape = ParticleShape::Sphere;
+    blast->radius = 1.0f;
+    blast->burstCount = 110;
+    blast->startLifetime = 0.8f;
+    blast->lifetimeVariation = 0.5f;
+    blast->startSpeed = 4.5f;
+    blast->speedVariation = 0.7f;
+    blast->startSize = 0.55f;
+    blast->endSizeFactor = 0.1f;
+    blast->startColor = Color::FromHex(0xFFF1A8);
+    blast->endColor = kFlame.WithAlpha(0.0f);
+    blast->drag = 2.2f;
+    blast->sortingOrder = kEffectOrder;
+    player.explosionEffect = blast;
+}
+
+}  // namespace
+
+void ShooterLooks::Build(World& world, PlayerController& player) {
+    BuildAimLine(player);
+    BuildMarker(world, player);
+    BuildTrail(world, player);
+    BuildScoreText(world, player);
+    BuildEffects(world, player);
+}
+
+}  // namespace beadline
