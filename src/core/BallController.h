@@ -174,6 +174,10 @@ class BallController : public engine::Component {
     void MakeKinematicTrigger();
     engine::Routine FixAfterFrame(engine::Ref<BallController> other);
 
+    // Balls that leave play with the destruction about to run without being part of the
+    // chain (the shot ball that completed the run); the trace counts them with the run.
+    static inline int pendingRemoved_ = 0;
+
     // The slot a make-room step heads for, fixed when the step is asked for.
     engine::Vector3 moveTowardTarget_;
     int moveTowardWayPoint_ = 0;

@@ -293,6 +293,7 @@ engine::Routine BallController::MoveToPosition(Vector3 target) {
         if (shooter) shooter->AddScore(transform->position(), points);
         engine::Ref<BallController> node = collisionObject;
         if (node) {
+            pendingRemoved_ = node != this ? 1 : 0;
             node->isNodeBall = true;
             node->DestroySameColorBall(false);
         }

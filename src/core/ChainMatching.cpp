@@ -28,7 +28,8 @@ int removedCount = 0;
 
 void BallController::DestroySameColorBall(bool callNextMoveBack) {
     const int outer = removedCount;
-    removedCount = 0;
+    removedCount = pendingRemoved_;
+    pendingRemoved_ = 0;
     const uint64_t node = chain::IdOf(*this);
     if (currentWayPointID < LastWaypoint())
         CreateScoreEffect(transform->position(), sameColorRange);

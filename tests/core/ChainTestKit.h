@@ -15,7 +15,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/World.h"
+#include "flow/CoinManager.h"
 #include "flow/GameManager.h"
+#include "flow/ScoreManager.h"
 #include "play/PlayerController.h"
 
 namespace beadline::test {
@@ -100,6 +102,8 @@ class ChainField : public ::testing::Test {
     GameManager* manager = nullptr;
     EditorPathScript* path = nullptr;
     EventCounter* events = nullptr;
+    ScoreManager* score = nullptr;
+    CoinManager* coins = nullptr;
     std::vector<TraceRecord> trace;
 
     // A straight run along x, a right-angle corner, and a run up y.
@@ -123,6 +127,8 @@ class ChainField : public ::testing::Test {
         engine::GameObject* s = w.CreateGameObject("Shooter");
         shooter = s->AddComponent<PlayerController>();
         shooter->path = pathObject;
+        // No spawning: the tests lay out their own chains.
+        shooter->createBallSpeed = 1e6f;
         engine::GameObject* plane = w.CreateGameObject("Plane");
         plane->transform->SetPosition({0, 0, 0});
         shooter->plane = plane;
@@ -132,6 +138,8 @@ class ChainField : public ::testing::Test {
         manager->playerController = shooter;
         manager->targetFrameRate = 30;
 
+        score = w.CreateGameObject("Score")->AddComponent<ScoreManager>();
+        coins = w.CreateGameObject("Coins")->AddComponent<CoinManager>();
         events = w.CreateGameObject("Events")->AddComponent<EventCounter>();
         w.Step();
     }
