@@ -220,7 +220,8 @@ engine::Routine PlayerController::SpawnBall() {
         co_await engine::WaitNextFrame();
     }
     CreateBall();
-    StartRoutine(SpawnBall());
+    // Each instance covers one interval; the next one takes over from here.
+    StartSpawnBall();
 }
 
 void PlayerController::CreateBall() {
