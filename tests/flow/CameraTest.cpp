@@ -1,0 +1,92 @@
+// Camera sizing for every screen shape, following and shaking; ordering balls along the path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "../GameTestSupport.h"
+#include "core/BallController.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "flow/CameraController.h"
+#include "flow/CameraWidthControl.h"
+#include "flow/Sort.h"
+
+namespace beadline {
+namespace {
+
+using engine::GameObject;
+using engine::Vector3;
+
+TEST(CameraWidthControl, ShowsEighteenUnitsAcrossOnEveryScreen) {
+    test::GameWorld w;
+    auto* renderer = w->AddSystem<engine::Renderer>(1080, 1920);
+    GameObject* go = w->CreateGameObject("Main Camera");
+    auto* cam = go->AddComponent<engine::Camera>();
+    auto* control = go->AddComponent<CameraWidthControl>();
+    // Sized at creation already.
+    EXPECT_NEAR(control->ratio, 1920.0f / 1080.0f, 1e-5f);
+    EXPECT_NEAR(control->screenHeight, 3200.0f, 1e-2f);
+    EXPECT_NEAR(control->size, 16.0f, 1e-4f);
+    EXPECT_NEAR(cam->orthographicSize, 16.0f, 1e-4f);
+
+    // A turned screen takes effect in the next frame; the width stays 18 units.
+    renderer->SetScreenSize(1920, 1080);
+    w->Step();
+    EXPECT_NEAR(cam->orthographicSize, 1800.0f * 1080.0f / 1920.0f / 200.0f, 1e-4f);
+    EXPECT_NEAR(2.0f * cam->orthographicSize * 1920.0f / 1080.0f, 18.0f, 1e-3f);
+}
+
+TEST(CameraController, KeepsItsOffsetAndEndsAShakeWhereItBegan) {
+    test::GameWorld w;
+    GameObject* player = w->CreateGameObject("Player");
+    player->transform->SetPosition({1, 2, 0});
+    GameObject* go = w->CreateGameObject("Camera");
+    go->transform->SetPosition({1, 5, -10});
+    auto* camera = go->AddComponent<CameraController>();
+    camera->playerTransform = player->transform;
+    w->Step();
+    EXPECT_EQ(camera->originalDistance, (Vector3{0, 3, -10}));
+
+    player->transform->SetPosition({4, 4, 0});
+    camera->FixPosition();
+    EXPECT_EQ(go->transform->position(), (Vector3{4, 7, -10}));
+
+    const Vector3 start = go->transform->position();
+    camera->ShakeCamera();
+    bool moved = false;
+    // 0.1 of budget at 0.3 per second: about a third of a second.
+    for (int frame = 0; frame < 5; ++frame) {
+        float off = Vector3::Distance(go->transform->position(), start);
+        EXPECT_LE(off, camera->shakeAmount + 1e-5f);
+        moved |= off > 0.0f;
+        w->Step();
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_GT(camera->currentShakeDuration, 0.0f);
+    w.RunSeconds(0.3);
+    EXPECT_LE(camera->currentShakeDuration, 0.0f);
+    EXPECT_EQ(go->transform->position(), start);
+}
+
+TEST(Sort, OrdersBallsFromTheSpawnEnd) {
+    test::GameWorld w;
+    std::vector<GameObject*> balls;
+    for (int id : {7, 3, 7}) {
+        GameObject* b = w->CreateGameObject("Ball");
+        b->AddComponent<BallController>()->currentWayPointID = id;
+        balls.push_back(b);
+    }
+    EXPECT_EQ(Sort::Compare(balls[0], balls[1]), 1);
+    EXPECT_EQ(Sort::Compare(balls[1], balls[0]), -1);
+    EXPECT_EQ(Sort::Compare(balls[0], balls[2]), 0);
+    std::vector<GameObject*> sorted = balls;
+    std::stable_sort(sorted.begin(), sorted.end(), Sort::Less);
+    std::vector<int> ids;
+    for (GameObject* b : sorted)
+        ids.push_back(b->GetComponent<BallController>()->currentWayPointID);
+    EXPECT_EQ(ids, (std::vector<int>{3, 7, 7}));
+}
+
+}  // namespace
+}  // namespace beadline
