@@ -61,20 +61,18 @@ inline engine::Vector3 PointAt(const std::vector<engine::Vector3>& pts, float s,
 
 // Records every raise of the chain events it listens to, and every trace event.
 struct EventCounter : engine::Component {
-    int moveWhenDie = 0, collision = 0, endCollision = 0, startMoveback = 0, beginNext = 0,
-        finishMoveBack = 0;
+    // Not BeginNextMoveBack: a listener there would count as a waiting pull-back.
+    int moveWhenDie = 0, collision = 0, endCollision = 0, startMoveback = 0, finishMoveBack = 0;
     void OnMoveWhenDie() { ++moveWhenDie; }
     void OnCollision() { ++collision; }
     void OnEndCollision() { ++endCollision; }
     void OnStartMoveback() { ++startMoveback; }
-    void OnBeginNext() { ++beginNext; }
     void OnFinish() { ++finishMoveBack; }
     void OnEnable() override {
         PlayerController::MoveWhenDie.Subscribe(this, &EventCounter::OnMoveWhenDie);
         PlayerController::Collision.Subscribe(this, &EventCounter::OnCollision);
         PlayerController::EndCollision.Subscribe(this, &EventCounter::OnEndCollision);
         PlayerController::StartMoveback.Subscribe(this, &EventCounter::OnStartMoveback);
-        PlayerController::BeginNextMoveBack.Subscribe(this, &EventCounter::OnBeginNext);
         PlayerController::FinishMoveBack.Subscribe(this, &EventCounter::OnFinish);
     }
     void OnDisable() override {
@@ -82,7 +80,6 @@ struct EventCounter : engine::Component {
         PlayerController::Collision.Unsubscribe(this, &EventCounter::OnCollision);
         PlayerController::EndCollision.Unsubscribe(this, &EventCounter::OnEndCollision);
         PlayerController::StartMoveback.Unsubscribe(this, &EventCounter::OnStartMoveback);
-        PlayerController::BeginNextMoveBack.Unsubscribe(this, &EventCounter::OnBeginNext);
         PlayerController::FinishMoveBack.Unsubscribe(this, &EventCounter::OnFinish);
     }
 };

@@ -1,0 +1,232 @@
+// Matching and its aftermath: destroying a run, pulling a gap closed, combos with their points
+// and coins, and the bomb.
+#include <gtest/gtest.h>
+
+#include "ChainTestKit.h"
+
+namespace beadline::test {
+namespace {
+
+using engine::Vector3;
+
+class ChainMatchingTest : public ChainField {
+  protected:
+    void SetUp() override {
+        ChainField::SetUp();
+        // One frame of pull-back stays under the ball's reach, as the game data requires.
+        manager->moveBackSpeed = 15.0f;
+        manager->createBombBallAtComboScore = 100;
+    }
+
+    void DestroyFrom(BallController* node) {
+        shooter->collision();
+        node->isNodeBall = true;
+        node->DestroySameColorBall(false);
+    }
+
+    std::vector<int> ComboPoints() const {
+        std::vector<int> out;
+        for (const auto& t : trace)
+            if (t.ev == "Combo") out.push_back(t.fields["points"].get<int>());
+        return out;
+    }
+    std::vector<int> ComboCoins() const {
+        std::vector<int> out;
+        for (const auto& t : trace)
+            if (t.ev == "Combo") out.push_back(t.fields["coins"].get<int>());
+        return out;
+    }
+};
+
+TEST_F(ChainMatchingTest, ARunOfThreeGoesFromItsMiddleAndStopsTheStretchAhead) {
+    auto balls = Chain({Y, R, G, G, G, Y}, 10.0f, true);
+    DestroyFrom(balls[3]);
+    for (size_t i : {2u, 3u, 4u})
+        EXPECT_FALSE(Active(balls[i])) << "ball " << i;
+    for (size_t i : {0u, 1u}) {
+        EXPECT_TRUE(balls[i]->isInterrupted) << "ball " << i;
+        EXPECT_FALSE(balls[i]->move) << "ball " << i;
+    }
+    EXPECT_FALSE(balls[5]->isInterrupted);
+    const TraceRecord* destroyed = LastTrace("Destroy");
+    ASSERT_NE(destroyed, nullptr);
+    EXPECT_EQ(destroyed->fields["count"], 3);
+    EXPECT_EQ(destroyed->fields["node"], balls[3]->gameObject->GetInstanceID());
+    // Other colours on the two sides: the colour links bridge the gap and the rear resumes.
+    EXPECT_EQ(balls[1]->oldColorBall, balls[5]);
+    EXPECT_EQ(balls[5]->previousColorBall, balls[1]);
+    EXPECT_EQ(events->startMoveback, 0);
+    gw.RunSeconds(0.1);
+    EXPECT_EQ(events->endCollision, 1);
+    EXPECT_TRUE(balls[5]->move);
+    EXPECT_TRUE(balls[5]->isLeader);
+    EXPECT_FALSE(balls[1]->move);
+}
+
+TEST_F(ChainMatchingTest, SameColourAcrossTheGapPullsTheStretchAheadBackAndRejoins) {
+    auto balls = Chain({Y, R, G, G, G, R, Y}, 12.0f);
+    DestroyFrom(balls[3]);
+    EXPECT_TRUE(balls[1]->isMoveBack);
+    EXPECT_TRUE(balls[0]->moveBack);
+    EXPECT_TRUE(balls[0]->isMovingBack);
+    EXPECT_EQ(events->startMoveback, 1);
+    const float before = Arc(balls[1]);
+    w.Step();
+    EXPECT_NEAR(Arc(balls[1]), before - 0.5f, 1e-3f) << "one frame at the pull-back speed";
+    EXPECT_NEAR(Arc(balls[0]) - Arc(balls[1]), 1.0f, 1e-3f) << "the pulled stretch keeps spacing";
+    gw.RunSeconds(0.5);
+    // A joined length of two: no match; the chain is re-spaced and resumes.
+    EXPECT_EQ(events->finishMoveBack, 1);
+    EXPECT_EQ(balls[1]->oldBall, balls[5]);
+    EXPECT_EQ(balls[5]->previousBall, balls[1]);
+    EXPECT_EQ(balls[1]->newRange, 2);
+    EXPECT_EQ(shooter->comboScore, 0);
+    EXPECT_EQ(CountTrace("Combo"), 0);
+    EXPECT_EQ(events->endCollision, 1);
+    EXPECT_FALSE(balls[0]->isMovingBack);
+    EXPECT_FALSE(balls[1]->isInterrupted);
+    EXPECT_TRUE(balls[0]->isLeader);
+    std::vector<BallController*> order{balls[0], balls[1], balls[5], balls[6]};
+    for (size_t i = 1; i < order.size(); ++i)
+        EXPECT_NEAR(Arc(order[i - 1]) - Arc(order[i]), 1.0f, 0.05f) << "ball " << i;
+    EXPECT_EQ(PlayerController::StartMoveback.SubscriberCount(), 1) << "only the counter";
+}
+
+TEST_F(ChainMatchingTest, AStretchAheadThatIsBehindByWaypointIsNotPulledBack) {
+    auto balls = Chain({Y, R, G, G, G, R, Y}, 12.0f);
+    balls[1]->currentWayPointID = 0;  // as if the ball ahead stood behind the one behind
+    DestroyFrom(balls[3]);
+    EXPECT_EQ(events->startMoveback, 0);
+    EXPECT_FALSE(balls[1]->isMoveBack);
+    gw.RunSeconds(0.1);
+    EXPECT_EQ(events->endCollision, 1);
+}
+
+// Front to rear: Y G | R R R | G G Y Y R. Destroying the reds pulls the G back onto G G (a
+// combo), which pulls the Y back onto Y Y (a second combo).
+std::vector<std::string> TwoComboChain() {
+    return {Y, G, R, R, R, G, G, Y, Y, R};
+}
+
+TEST_F(ChainMatchingTest, PullBacksThatJoinThreeAreCombosWorthTenThenTwenty) {
+    auto balls = Chain(TwoComboChain(), 15.0f);
+    const int scoreBefore = score->Score();
+    DestroyFrom(balls[3]);
+    gw.RunSeconds(1.5);
+    EXPECT_EQ(ComboPoints(), (std::vector<int>{10, 20}));
+    EXPECT_EQ(score->Score() - scoreBefore, 30);
+    EXPECT_EQ(shooter->comboScore, 2);
+    EXPECT_EQ(CountTrace("Destroy"), 3);
+    for (size_t i = 0; i + 1 < balls.size(); ++i)
+        EXPECT_FALSE(Active(balls[i])) << "ball " << i;
+    EXPECT_TRUE(Active(balls[9]));
+    EXPECT_EQ(events->endCollision, 1);
+}
+
+TEST_F(ChainMatchingTest, CoinsPerComboByMode) {
+    struct Case {
+        CoinEarned mode;
+        int earnAt;
+        int increase;
+        std::vector<int> coinsPerCombo;
+    };
+    const Case cases[] = {
+        {CoinEarned::OnceCombo, 1, 0, {1, 0}},
+        {CoinEarned::EachCombo, 1, 0, {1, 1}},
+        {CoinEarned::EachCombo, 2, 0, {0, 1}},
+        // From the first combo on: nothing for the first (m = 0), then the increase.
+        {CoinEarned::IncreaseEachCombo, 1, 3, {0, 3}},
+        {CoinEarned::IncreaseEachCombo, 2, 3, {0, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode) * 100 + c.earnAt * 10 + c.increase);
+        trace.clear();
+        manager->monetizationOptions = c.mode;
+        manager->earnCoinAtComboScore = c.earnAt;
+        manager->amountCoinIncrease = c.increase;
+        manager->coinEarned = 1;
+        shooter->comboScore = 0;
+        shooter->hasEarnCoin = false;
+        const int coinsBefore = coins->Coins();
+        auto balls = Chain(TwoComboChain(), 15.0f);
+        DestroyFrom(balls[3]);
+        gw.RunSeconds(1.5);
+        EXPECT_EQ(ComboCoins(), c.coinsPerCombo);
+        int total = 0;
+        for (int n : c.coinsPerCombo)
+            total += n;
+        EXPECT_EQ(coins->Coins() - coinsBefore, total);
+        for (BallController* b : balls)
+            if (Active(b)) b->LeavePlay();
+        gw.RunSeconds(0.1);
+    }
+}
+
+TEST_F(ChainMatchingTest, ComboAwardsABombFromTheSetCount) {
+    manager->createBombBallAtComboScore = 2;
+    engine::GameObject* boom = w.CreateTemplate("Boom");
+    boom->AddComponent<BallController>();
+    shooter->boom = boom;
+    auto balls = Chain(TwoComboChain(), 15.0f);
+    DestroyFrom(balls[3]);
+    gw.RunSeconds(1.5);
+    // Only the second combo loads a bomb.
+    int bombsLoaded = 0;
+    for (const auto& t : trace)
+        if (t.ev == "Load" && t.fields.value("bomb", false)) ++bombsLoaded;
+    EXPECT_EQ(bombsLoaded, 1);
+    ASSERT_TRUE(shooter->shootBall);
+    auto* loaded = shooter->shootBall->GetComponent<BallController>();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->isBoomBall);
+}
+
+class ChainBombTest : public ChainMatchingTest {
+  protected:
+    // A hairpin: along y = 0, up to y = 2 and back, so one blast reaches two parts of the
+    // chain far apart along the path.
+    void SetUp() override {
+        ChainMatchingTest::SetUp();
+        path->pathPoints = {{0, 0, 0}, {10, 0, 0}, {10, 2, 0}, {0, 2, 0}, {-10, 2, 0}};
+    }
+};
+
+TEST_F(ChainBombTest, ABombScoresItsCollidersAndClosesTheFartherGapFirst) {
+    // Arc 19 (front) down to arc 1. The blast at (5, 1) takes x = 4, 5, 6 on both rows: arcs
+    // 16-18 and 4-6. Both gaps have one colour on their two sides (G at 19 and 15, Y at 7 and
+    // 3); no two neighbours share a colour.
+    const std::vector<std::string> colours{G, R, Y, R, G, R, Y, R, Y, R, Y, R, Y, R, G, R, Y, R, G};
+    auto balls = Chain(colours, 19.0f);
+    auto at = [&](int arc) { return balls[static_cast<size_t>(19 - arc)]; };
+    BallController* bomb = ShotBall(R, {5, 1, 0});
+    bomb->isBoomBall = true;
+    engine::Ref<BallController> bombRef = bomb;
+    w.Step();
+    const int scoreBefore = score->Score();
+    bomb->BlowUp(bomb->transform->position(), 1.6f);
+
+    const TraceRecord* blast = LastTrace("Bomb");
+    ASSERT_NE(blast, nullptr);
+    EXPECT_EQ(blast->fields["colliders"], 7) << "six balls and the bomb itself";
+    EXPECT_EQ(score->Score() - scoreBefore, 7);
+    for (int arc : {4, 5, 6, 16, 17, 18})
+        EXPECT_FALSE(Active(at(arc))) << "arc " << arc;
+    EXPECT_EQ(at(19)->oldColorBall, at(15));
+    EXPECT_EQ(at(7)->oldColorBall, at(3));
+    EXPECT_TRUE(at(19)->isMoveBack) << "the gap farthest along the path closes first";
+    EXPECT_FALSE(at(7)->isMoveBack);
+    EXPECT_EQ(at(7)->orderMoveBack, 1);
+    EXPECT_TRUE(at(8)->isInterrupted);
+
+    gw.RunSeconds(2.0);
+    EXPECT_EQ(CountTrace("BeginNextMoveBack"), 1);
+    EXPECT_EQ(events->finishMoveBack, 2);
+    EXPECT_EQ(events->endCollision, 1);
+    EXPECT_EQ(at(19)->oldBall, at(15));
+    EXPECT_EQ(at(7)->oldBall, at(3));
+    EXPECT_FALSE(at(7)->isInterrupted);
+    EXPECT_FALSE(bombRef) << "the bomb destroys itself";
+}
+
+}  // namespace
+}  // namespace beadline::test
