@@ -1,4 +1,6 @@
 // The tuning fields of every component that game data may set, by name.
+#include "flow/CameraController.h"
+#include "flow/CameraWidthControl.h"
 #include "flow/CoinManager.h"
 #include "flow/GameManager.h"
 #include "game/Tuning.h"
@@ -46,6 +48,11 @@ static void RegisterAll(TuningRegistry& r) {
         .Add("levelMessage", &G::levelMessage)
         .Add("characterMessage", &G::characterMessage);
     r.Add("CoinManager").Add("initialCoins", &CoinManager::initialCoins);
+    r.Add("CameraWidthControl").Add("screenWidth", &CameraWidthControl::screenWidth);
+    r.Add("CameraController")
+        .Add("shakeDuration", &CameraController::shakeDuration)
+        .Add("shakeAmount", &CameraController::shakeAmount)
+        .Add("decreaseFactor", &CameraController::decreaseFactor);
     using A = AppInfo;
     r.Add("AppInfo")
         .Add("APP_NAME", &A::APP_NAME)
