@@ -467,24 +467,24 @@ Button* MakeButton(World& w, Transform* parent, const std::string& name, const B
     const float h = look.size.y - kLip;
     const float iconSize =
         look.iconSize > 0 ? look.iconSize : h * (look.text.empty() ? 0.58f : 0.5f);
-    float textLeft = 0.0f;
+    // Icon and label are centred as one group; the label's width is estimated from the bold
+    // face's average advance, close enough for short capitals.
+    const float gap = iconSize * 0.3f;
+    const float textWidth = static_cast<float>(look.text.size()) * look.textSize * 0.64f;
+    const float group = (look.hasIcon ? iconSize + gap : 0.0f) + textWidth;
     if (look.hasIcon) {
         Image* icon = IconImage(w, faceGo->transform, look.icon, pal::Ink, iconSize);
         Outline* o = icon->gameObject->AddComponent<Outline>();
         o->effectColor = Color(0, 0, 0, 0.22f);
         o->effectDistance = {0, -3};
-        if (look.text.empty()) {
-            RT(icon->gameObject)->Place({0.5f, 0.5f}, {iconSize, iconSize});
-        } else {
-            float lead = std::fmax(36.0f, h * 0.32f);
-            RT(icon->gameObject)->Place({0.0f, 0.5f}, {iconSize, iconSize}, {lead, 0});
-            RT(icon->gameObject)->pivot = {0.0f, 0.5f};
-            textLeft = lead + iconSize * 0.75f;
-        }
+        float x = look.text.empty() ? 0.0f : -group * 0.5f + iconSize * 0.5f;
+        RT(icon->gameObject)->Place({0.5f, 0.5f}, {iconSize, iconSize}, {x, 0});
     }
     if (!look.text.empty()) {
         Text* label = Label(w, faceGo->transform, "Label", look.text, look.textSize);
-        RT(label->gameObject)->Stretch(textLeft, 0, 0, 0);
+        float x = look.hasIcon ? -group * 0.5f + iconSize + gap + textWidth * 0.5f : 0.0f;
+        RT(label->gameObject)->Place({0.5f, 0.5f}, {textWidth + 40.0f, h}, {x, 0});
+        label->wrap = false;
         Shade(label, 0.3f);
     }
 
