@@ -1,4 +1,5 @@
 // The tuning fields of every component that game data may set, by name.
+#include "core/BallController.h"
 #include "flow/CameraController.h"
 #include "flow/CameraWidthControl.h"
 #include "flow/CoinManager.h"
@@ -48,6 +49,8 @@ static void RegisterAll(TuningRegistry& r) {
         .Add("levelMessage", &G::levelMessage)
         .Add("characterMessage", &G::characterMessage);
     r.Add("CoinManager").Add("initialCoins", &CoinManager::initialCoins);
+    // Ball templates: the spacing follows from the sprite, the speeds from the game manager.
+    r.Add("BallController").Add("reachDistance", &BallController::reachDistance);
     r.Add("CameraWidthControl").Add("screenWidth", &CameraWidthControl::screenWidth);
     r.Add("CameraController")
         .Add("shakeDuration", &CameraController::shakeDuration)
