@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "flow/GameManager.h"
 #include "game/Autoplay.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
     std::string folder = engine::PrefsStore::DataFolder(cl.dataDir);
     world.SetPrefs(engine::PrefsStore::Open(folder + "/" + engine::PrefsStore::kFileName));
     loop->Attach(world);
+    // Nobody watches a headless run: frames are drawn only when a picture is asked for.
+    if (loop->headless()) loop->renderer()->SetDrawOnDemand(true);
     engine::AudioSystem::Settings audio;
     if (loop->headless()) audio.driver = engine::AudioSystem::kDummyDriver;
     world.AddSystem<engine::AudioSystem>(audio);

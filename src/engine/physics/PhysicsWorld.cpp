@@ -3,8 +3,8 @@
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -50,9 +50,8 @@ bool Earlier(const Collider* a, const Collider* b) {
 
 enum class PairKind : uint8_t { None, Trigger, Collision };
 
-PairKind Evaluate(const Collider& a, const Collider& b) {
-    Rigidbody* ra = a.attachedRigidbody();
-    Rigidbody* rb = b.attachedRigidbody();
+// ra and rb: the colliders' bodies as found at this step's sync.
+PairKind Evaluate(const Collider& a, const Collider& b, Rigidbody* ra, Rigidbody* rb) {
     if (ra && ra == rb) return PairKind::None;  // parts of one body
     if (a.isTrigger || b.isTrigger) return (ra || rb) ? PairKind::Trigger : PairKind::None;
     if ((ra && !ra->isKinematic) || (rb && !rb->isKinematic)) return PairKind::Collision;
@@ -103,6 +102,9 @@ struct ColliderProxy {
     std::unique_ptr<btBoxShape> box;
     Vector3 boxHalfExtents;
     Collider* collider = nullptr;
+    // Looked up once a step at the sync: contacts read it for every touching pair. A body
+    // added or removed between steps is seen at the next one.
+    Rigidbody* body = nullptr;
     size_t index = 0;   // place in the active list
     bool valid = true;  // pose and size finite; otherwise left out of contacts and queries
     bool warned = false;
@@ -225,6 +227,7 @@ struct PhysicsWorld::Impl {
     }
 
     void Sync(ColliderProxy& p) {
+        p.body = p.collider->attachedRigidbody();
         Collider::WorldShape s = p.collider->worldShape();
         if (!Finite(s)) {
             if (!p.warned)
@@ -305,7 +308,7 @@ void PhysicsWorld::Register(Collider* collider) {
         p->object->setUserPointer(p);
         // Bullet's collision world never sends objects to sleep, but make sure: a sleeping pair
         // would stop being tested.
-        if (!getenv("NODIS")) p->object->setActivationState(DISABLE_DEACTIVATION);
+        p->object->setActivationState(DISABLE_DEACTIVATION);
     } else {
         p = m.spare.back();
         m.spare.pop_back();
@@ -420,7 +423,7 @@ void PhysicsWorld::Step() {
     m.SyncAll();
     // Contact points are computed afresh every step. Bullet keeps old points and moves them
     // with the objects; after a jump such a point can claim an overlap that no longer exists.
-    if (!getenv("NOCLEAR")) for (int i = 0; i < m.dispatcher.getNumManifolds(); ++i)
+    for (int i = 0; i < m.dispatcher.getNumManifolds(); ++i)
         m.dispatcher.getManifoldByIndexInternal(i)->clearManifold();
     m.world.performDiscreteCollisionDetection();
 
@@ -460,7 +463,8 @@ void PhysicsWorld::Step() {
         Collider* a = swap ? p1->collider : p0->collider;
         Collider* b = swap ? p0->collider : p1->collider;
         PairKey key{a->handle().Packed(), b->handle().Packed()};
-        PairKind kind = Evaluate(*a, *b);
+        PairKind kind =
+            swap ? Evaluate(*a, *b, p1->body, p0->body) : Evaluate(*a, *b, p0->body, p1->body);
         auto it = m.pairs.find(key);
         if (it != m.pairs.end() && it->second.seenStep == m.step) continue;
         if (it != m.pairs.end() && it->second.serialA == a->activationSerial() &&

@@ -29,8 +29,12 @@ Renderer::Renderer(int screenWidth, int screenHeight)
 
 Renderer::~Renderer() = default;
 
-int Renderer::screenWidth() const { return device_ ? device_->outputWidth() : width_; }
-int Renderer::screenHeight() const { return device_ ? device_->outputHeight() : height_; }
+int Renderer::screenWidth() const {
+    return device_ ? device_->outputWidth() : width_;
+}
+int Renderer::screenHeight() const {
+    return device_ ? device_->outputHeight() : height_;
+}
 
 void Renderer::SetScreenSize(int width, int height) {
     width_ = width < 1 ? 1 : width;
@@ -59,9 +63,13 @@ void Renderer::Unregister(RenderComponent* drawable) {
     drawables_.pop_back();
 }
 
-void Renderer::BeginFrame(World&) { drawnThisFrame_ = false; }
+void Renderer::BeginFrame(World&) {
+    drawnThisFrame_ = false;
+}
 
-void Renderer::Render(World&) { DrawFrame(); }
+void Renderer::Render(World&) {
+    if (!drawOnDemand_) DrawFrame();
+}
 
 void Renderer::EndFrame(World&) {
     // Uploads of textures nobody holds any more are freed now and then, not every frame.
@@ -82,7 +90,8 @@ void Renderer::DrawFrame() {
     });
     device_->SetTarget(nullptr);
     device_->Clear(Color::black());
-    for (Camera* c : order) DrawCamera(*c);
+    for (Camera* c : order)
+        DrawCamera(*c);
     device_->SetTarget(nullptr);
     DrawOverlay();
 }
@@ -116,7 +125,8 @@ void Renderer::DrawCamera(Camera& camera) {
         return a.d->GetInstanceID() < b.d->GetInstanceID();
     });
     DrawContext ctx{device_, &camera, fonts_.get()};
-    for (const Item& it : items) it.d->Draw(ctx);
+    for (const Item& it : items)
+        it.d->Draw(ctx);
     device_->SetClip(std::nullopt);
 }
 
@@ -124,12 +134,14 @@ void Renderer::DrawOverlay() {
     scratch_.clear();
     for (RenderComponent* d : drawables_)
         if (d->IsScreenOverlay() && d->isActiveAndEnabled()) scratch_.push_back(d);
-    std::sort(scratch_.begin(), scratch_.end(), [](const RenderComponent* a, const RenderComponent* b) {
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        return a->GetInstanceID() < b->GetInstanceID();
-    });
+    std::sort(scratch_.begin(), scratch_.end(),
+              [](const RenderComponent* a, const RenderComponent* b) {
+                  if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+                  return a->GetInstanceID() < b->GetInstanceID();
+              });
     DrawContext ctx{device_, nullptr, fonts_.get()};
-    for (RenderComponent* d : scratch_) d->Draw(ctx);
+    for (RenderComponent* d : scratch_)
+        d->Draw(ctx);
     device_->SetClip(std::nullopt);
 }
 

@@ -26,7 +26,7 @@ struct Screen {
 // Cameras and drawables add themselves when enabled, so add the Renderer to the world before
 // the scene is built.
 class Renderer : public WorldSystem {
-public:
+  public:
     static constexpr int kDefaultWidth = 1080;
     static constexpr int kDefaultHeight = 1920;
 
@@ -65,14 +65,20 @@ public:
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<RenderComponent*>& drawables() const { return drawables_; }
 
+    // On demand, a frame is drawn only when someone asks for its picture (a screenshot, a
+    // clip recorder): headless runs that nobody watches then cost no drawing.
+    void SetDrawOnDemand(bool onDemand) { drawOnDemand_ = onDemand; }
+    bool drawOnDemand() const { return drawOnDemand_; }
+
     bool drawnThisFrame() const { return drawnThisFrame_; }
     uint64_t framesDrawn() const { return framesDrawn_; }
 
-private:
+  private:
     void DrawCamera(Camera& camera);
     void DrawOverlay();
 
     RenderDevice* device_ = nullptr;
+    bool drawOnDemand_ = false;
     std::unique_ptr<FontLibrary> fonts_;
     int width_ = kDefaultWidth;
     int height_ = kDefaultHeight;
