@@ -4,6 +4,8 @@
 #include "flow/CameraWidthControl.h"
 #include "flow/CoinManager.h"
 #include "flow/GameManager.h"
+#include "game/RewardScreens.h"
+#include "game/ShareScreen.h"
 #include "game/Tuning.h"
 #include "ui/AppInfo.h"
 
@@ -72,6 +74,8 @@ static void RegisterAll(TuningRegistry& r) {
         .Add("SUPPORT_EMAIL", &A::SUPPORT_EMAIL)
         .Add("FACEBOOK_LINK", &A::FACEBOOK_LINK)
         .Add("TWITTER_LINK", &A::TWITTER_LINK);
+    RegisterRewardTuning(r);
+    RegisterShareTuning(r);
 }
 
 const TuningRegistry& TuningRegistry::Get() {

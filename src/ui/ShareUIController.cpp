@@ -50,9 +50,16 @@ services::ClipPlayer* ShareUIController::player() const {
     return player_.get();
 }
 
+// The image that shows a format button's state: the one the button tints, else its own.
+static engine::Image* ButtonImage(engine::Button* button) {
+    if (!button) return nullptr;
+    if (auto* target = dynamic_cast<engine::Image*>(button->targetGraphic.get())) return target;
+    return button->GetComponentInChildren<engine::Image>(true);
+}
+
 void ShareUIController::Awake() {
-    if (gifButton) gifButtonImage_ = gifButton->GetComponent<engine::Image>();
-    if (pngButton) pngButtonImage_ = pngButton->GetComponent<engine::Image>();
+    gifButtonImage_ = ButtonImage(gifButton.get());
+    pngButtonImage_ = ButtonImage(pngButton.get());
     containerRect_ = RectOf(container.get());
     LayoutNow(container.get());
     if (engine::RectTransform* frame = containerRect_.get()) {
@@ -176,6 +183,14 @@ void ShareUIController::SwitchFormat() {
         LoadStaticImage();
     else
         StartRoutine(CRLoadClip(clipStartDelay));
+}
+
+void ShareUIController::ChooseGif() {
+    if (ImageType != ImageFormat::GIF) SwitchFormat();
+}
+
+void ShareUIController::ChoosePng() {
+    if (ImageType != ImageFormat::PNG) SwitchFormat();
 }
 
 void ShareUIController::Share() {

@@ -58,6 +58,9 @@ class ShareUIController : public engine::Component {
     bool isUploadingGif = false;
 
     void SwitchFormat();
+    // What the two format buttons do: switch only when the other format is showing.
+    void ChooseGif();
+    void ChoosePng();
     void Share();
 
     // The clip player added to `clipPlayer` at creation (null without the services layer).
