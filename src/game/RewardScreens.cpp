@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/Tuning.h"
 #include "game/UiKit.h"
+#include "services/desktop/HouseAdsView.h"
 #include "ui/AchievementUnlocker.h"
 #include "ui/AdDisplayer.h"
 #include "ui/DailyRewardController.h"
@@ -93,6 +94,8 @@ void BuildServiceManagers(engine::World& w, const Tuning& tuning) {
                    manager("AchievementUnlocker")->AddComponent<AchievementUnlocker>());
     tuning.ApplyTo("ScreenshotSharer",
                    manager("ScreenshotSharer")->AddComponent<ScreenshotSharer>());
+    // Shows nothing unless the backend's ads are the game's to draw (the desktop's house ads).
+    manager("HouseAdsView")->AddComponent<services::HouseAdsView>();
 }
 
 namespace {

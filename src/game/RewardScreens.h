@@ -19,8 +19,9 @@ engine::GameObject* BuildRewardScreen(engine::World& world, engine::Transform* c
 
 // Creates the long-lived service components, each on its own root that survives scene loads,
 // with the game data's tuning: daily reward, ad policy, rating requester, score reporter,
-// achievement unlocker and screenshot sharer. A reloaded scene calls it again; the copies
-// remove themselves. Call it after the score and coin managers are made.
+// achievement unlocker, screenshot sharer, and the view that draws the desktop's house ads. A
+// reloaded scene calls it again; the copies remove themselves. Call it after the score and coin
+// managers are made.
 void BuildServiceManagers(engine::World& world, const Tuning& tuning);
 
 // The tuning tables of the daily reward, ads, rating, leaderboard and achievement components.
