@@ -18,6 +18,7 @@ bool Recording::Save(const std::string& path, std::string& error) const {
     doc["seed"] = seed;
     doc["sets"] = sets;
     doc["levelFile"] = levelFile;
+    doc["frames"] = frames;
     auto& list = doc["events"] = nlohmann::ordered_json::array();
     for (const Event& e : events)
         list.push_back({e.frame, kActions[static_cast<int>(e.action)], e.x, e.y});
@@ -62,6 +63,7 @@ bool Recording::Load(const std::string& path, Recording& out, std::string& error
         }
     }
     if (doc.contains("levelFile") && doc["levelFile"].is_string()) r.levelFile = doc["levelFile"];
+    if (doc.contains("frames") && doc["frames"].is_number_unsigned()) r.frames = doc["frames"];
     if (!doc.contains("events") || !doc["events"].is_array()) return bad("events: expected a list");
     size_t index = 0;
     for (const auto& e : doc["events"]) {

@@ -18,6 +18,7 @@ struct Recording {
     uint64_t seed = 1;
     std::vector<std::string> sets;
     std::string levelFile;
+    uint64_t frames = 0;  // how long the recorded run lasted; a replay stops there too
     std::vector<Event> events;
 
     bool Save(const std::string& path, std::string& error) const;

@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/BallController.h"
+#include "core/EditorPathScript.h"
 #include "engine/app/AppLoop.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
@@ -25,6 +28,23 @@
 using namespace beadline;
 
 namespace {
+
+// Samples how many balls are on the path, for the summary's peak.
+class BallCounter : public engine::WorldSystem {
+  public:
+    explicit BallCounter(TraceWriter& trace) : trace_(trace) {}
+    void EndFrame(engine::World& world) override {
+        if (world.time().frameCount() % 10 != 0) return;
+        int n = 0;
+        for (BallController* b : world.FindObjectsOfType<BallController>())
+            if (!b->isShootBall && !b->die && b->pathFollow) ++n;
+        auto& peak = trace_.stats().peakBallsOnPath;
+        peak = std::max(peak, n);
+    }
+
+  private:
+    TraceWriter& trace_;
+};
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "beadline: %s\n", message.c_str());
@@ -126,6 +146,7 @@ int main(int argc, char** argv) {
     TraceWriter trace;
     if (!trace.Open(cl.trace, world, error)) return Fail(error);
 
+    world.AddSystem<BallCounter>(trace);
     auto content = GameContent::Make(*data);
     GameSceneOptions sceneOptions;
     sceneOptions.autostart = cl.autostart;
@@ -143,6 +164,8 @@ int main(int argc, char** argv) {
         stop.screenshotAt = 20.0;
     }
     if (bot) stop.until = [bot] { return bot->done(); };
+    if (!cl.replay.empty() && !stop.frames && !stop.seconds && replay.frames)
+        stop.frames = replay.frames;
     // A headless run has no window to close: it ends after a while of game time by default
     // (the bot's runs end it sooner; an hour of game time bounds a bot that cannot lose).
     if (loop->headless() && !stop.frames && !stop.seconds) stop.seconds = bot ? 3600.0 : 10.0;
@@ -159,6 +182,7 @@ int main(int argc, char** argv) {
         static_cast<unsigned long long>(st.matches), st.longestCombo, st.peakBallsOnPath,
         GameManager::GameCount());
     trace.Close();
+    record.frames = r.frames;
     if (!cl.record.empty() && !record.Save(cl.record, error)) return Fail(error);
     if (!stop.screenshotPath.empty()) {
         if (!r.screenshotWritten)
