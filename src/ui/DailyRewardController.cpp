@@ -49,15 +49,21 @@ void DailyRewardController::ResetNextRewardTime() {
     int64_t seconds = int64_t(rewardIntervalHours) * 3600 + int64_t(rewardIntervalMinutes) * 60 +
                       int64_t(rewardIntervalSeconds);
     engine::DateTime now = world().app().Now();
-    engine::DateTime next{now.ticks + seconds * engine::DateTime::kTicksPerSecond, now.kind};
+    // An interval from the data that reaches past the calendar (hours near the 32-bit limit)
+    // ends at its last day instead of overflowing the tick count.
+    constexpr int64_t kMaxSeconds = engine::DateTime::kMaxTicks / engine::DateTime::kTicksPerSecond;
+    seconds = std::clamp(seconds, -kMaxSeconds, kMaxSeconds);
+    int64_t ticks = std::clamp(now.ticks + seconds * engine::DateTime::kTicksPerSecond, int64_t(0),
+                               engine::DateTime::kMaxTicks);
+    engine::DateTime next{ticks, now.kind};
     StoreNextRewardTime(next);
+    // The wait only: the moment itself is wall-clock time, which would make two runs of one
+    // seed trace differently.
+    Trace::Emit("DailyRewardReset", {{"seconds", seconds}});
 }
 
 void DailyRewardController::StoreNextRewardTime(engine::DateTime time) {
     Utilities::StoreTime(world().prefs(), NextRewardTimePPK, time);
-    Trace::EmitWith("DailyRewardTime", [&] {
-        return Trace::Fields{{"next", time.ToString()}, {"packed", time.ToBinary()}};
-    });
 }
 
 }  // namespace beadline

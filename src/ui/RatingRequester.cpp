@@ -91,7 +91,7 @@ engine::Routine RatingRequester::MakeRatingRequest(float delay) {
     } else if (requestMode == RequestMode::TimeBased) {
         engine::DateTime now = world().app().Now();
         Utilities::StoreTime(world().prefs(), LAST_REQUEST_TIME_PPK, now);
-        Trace::Emit("RatingRequested", {{"mode", "TimeBased"}, {"at", now.ToString()}});
+        Trace::Emit("RatingRequested", {{"mode", "TimeBased"}});
     }
 }
 

@@ -85,6 +85,12 @@ TEST_F(DailyReward, IntervalPartsAddUp) {
     daily->rewardIntervalSeconds = 15;
     daily->ResetNextRewardTime();
     EXPECT_EQ(daily->TimeUntilReward().TotalSeconds(), 5415.0);
+
+    // An interval past the end of the calendar waits until its last day, without overflow.
+    daily->rewardIntervalHours = 2147483647;
+    daily->ResetNextRewardTime();
+    EXPECT_FALSE(daily->CanRewardNow());
+    EXPECT_EQ(daily->NextRewardTime().year(), 9999);
 }
 
 TEST_F(DailyReward, AStoredTextThatDoesNotParseCountsAsAbsent) {
