@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "game/GameData.h"
 #include "game/GameScene.h"
 #include "game/LevelTool.h"
+#include "game/LevelWatcher.h"
 #include "game/Recording.h"
 #include "game/TraceWriter.h"
 #include "services/ServicesSystem.h"
@@ -45,6 +47,12 @@ class BallCounter : public engine::WorldSystem {
   private:
     TraceWriter& trace_;
 };
+
+double PeakMemoryMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "beadline: %s\n", message.c_str());
@@ -147,6 +155,8 @@ int main(int argc, char** argv) {
     if (!trace.Open(cl.trace, world, error)) return Fail(error);
 
     world.AddSystem<BallCounter>(trace);
+    if (cl.watch)
+        world.AddSystem<LevelWatcher>(cl.levelFile, LevelLimits::FromTuning(data->tuning));
     auto content = GameContent::Make(*data);
     GameSceneOptions sceneOptions;
     sceneOptions.autostart = cl.autostart;
@@ -175,12 +185,13 @@ int main(int argc, char** argv) {
     const TraceWriter::Stats& st = trace.stats();
     std::printf(
         "summary frames=%llu game_seconds=%.3f wall_seconds=%.3f speed=%.1fx score=%d "
-        "spawned=%llu shots=%llu matches=%llu longest_combo=%d peak_balls=%d games=%d\n",
+        "spawned=%llu shots=%llu matches=%llu longest_combo=%d peak_balls=%d games=%d "
+        "peak_memory_mb=%.1f\n",
         static_cast<unsigned long long>(r.frames), r.gameSeconds, r.wallSeconds,
         r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0, st.lastScore,
         static_cast<unsigned long long>(st.spawned), static_cast<unsigned long long>(st.shots),
         static_cast<unsigned long long>(st.matches), st.longestCombo, st.peakBallsOnPath,
-        GameManager::GameCount());
+        GameManager::GameCount(), PeakMemoryMb());
     trace.Close();
     record.frames = r.frames;
     if (!cl.record.empty() && !record.Save(cl.record, error)) return Fail(error);

@@ -8,6 +8,12 @@
 #include "flow/ScoreManager.h"
 #include "game/GameData.h"
 #include "game/GameScene.h"
+#include "game/LevelWatcher.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/log/Log.h"
 #include "ui/SoundManager.h"
 
 namespace beadline {
@@ -74,6 +80,38 @@ TEST_F(GameSceneTest, AutostartBeginsARunOnTheFirstFrame) {
     w->Step();
     EXPECT_EQ(GameManager::Instance()->GameState(), GameState::Playing);
     EXPECT_EQ(GameManager::GameCount(), 0);
+}
+
+}  // namespace
+}  // namespace beadline
+
+namespace beadline {
+namespace {
+
+TEST_F(GameSceneTest, AWatchedLevelFileIsPlayedAgainWhenItChangesAndABadEditIsRefused) {
+    std::string file = w.dir.File("level.json");
+    std::filesystem::copy_file(std::string(BEADLINE_SOURCE_DIR) + "/assets/levels/03-zigzag.json",
+                               file);
+    std::vector<std::string> errors;
+    ASSERT_TRUE(data_->LoadLevels(file, errors)) << (errors.empty() ? "" : errors[0]);
+    Register();
+    w->Step();
+    auto* watcher = w->AddSystem<LevelWatcher>(file, LevelLimits::FromTuning(data_->tuning));
+    engine::GameObject* before = LevelManager::Instance()->levelTests[0].level.get();
+    ASSERT_NE(before, nullptr);
+
+    ASSERT_TRUE(watcher->Reload(*w));
+    w->Step();
+    engine::GameObject* after = LevelManager::Instance()->levelTests[0].level.get();
+    EXPECT_NE(after, nullptr);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(watcher->reloads(), 1);
+
+    std::ofstream(file) << "{ \"name\": ";
+    engine::LogCapture log;
+    EXPECT_FALSE(watcher->Reload(*w));
+    EXPECT_TRUE(log.Contains("the last good one stays"));
+    EXPECT_EQ(LevelManager::Instance()->levelTests[0].level.get(), after);
 }
 
 }  // namespace
