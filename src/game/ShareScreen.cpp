@@ -55,7 +55,9 @@ ShareUIController* BuildShareScreen(engine::World& w, engine::Transform* canvas)
     auto* stillImage = still->AddComponent<engine::Image>();
     stillImage->raycastTarget = false;
     GameObject* clip = kit::Node(w, "ClipPlayer", container->transform);
-    clip->AddComponent<engine::Image>()->raycastTarget = false;
+    auto* clipImage = clip->AddComponent<engine::Image>();
+    clipImage->raycastTarget = false;
+    clipImage->preserveAspect = true;  // the node keeps the frame's first size
 
     engine::Text* noImage = kit::Label(w, card->transform, "NoImageMsg", "NO SCREENSHOT YET",
                                        kit::type::Body, pal::Muted);
