@@ -126,6 +126,9 @@ void TraceWriter::Count(std::string_view ev, const Trace::Fields& f) {
         ++stats_.deaths;
     } else if (ev == "ScoreUpdated") {
         stats_.lastScore = intField("value");
+    } else if (ev == "GameStateChanged") {
+        auto it = f.find("new");
+        if (it != f.end() && *it == "GameOver") stats_.runScores.push_back(stats_.lastScore);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Trace.h"
 #include "engine/log/Log.h"
@@ -26,6 +27,7 @@ class TraceWriter {
         int longestCombo = 0;
         int peakBallsOnPath = 0;
         int lastScore = 0;
+        std::vector<int> runScores;  // the score of each finished run, in order
     };
 
     // Starts listening; with a non-empty `path` also writes the lines there. False with

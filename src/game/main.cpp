@@ -192,6 +192,16 @@ int main(int argc, char** argv) {
         static_cast<unsigned long long>(st.spawned), static_cast<unsigned long long>(st.shots),
         static_cast<unsigned long long>(st.matches), st.longestCombo, st.peakBallsOnPath,
         GameManager::GameCount(), PeakMemoryMb());
+    if (st.runScores.size() > 1) {
+        long long total = 0;
+        std::string list;
+        for (int score : st.runScores) {
+            total += score;
+            list += (list.empty() ? "" : ",") + std::to_string(score);
+        }
+        std::printf("runs=%zu scores=%s total=%lld best=%d\n", st.runScores.size(), list.c_str(),
+                    total, *std::max_element(st.runScores.begin(), st.runScores.end()));
+    }
     trace.Close();
     record.frames = r.frames;
     if (!cl.record.empty() && !record.Save(cl.record, error)) return Fail(error);
