@@ -10,9 +10,11 @@
 #include "collections/CharacterManager.h"
 #include "collections/Level.h"
 #include "collections/LevelManager.h"
+#include "collections/LevelScroller.h"
 #include "collections/OnClickLevel.h"
 #include "collections/PopUpController.h"
 #include "collections/ScrollViewController.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Transform.h"
@@ -398,6 +400,82 @@ class GameServicesPanel : public Component {
     }
 };
 
+// The levels as a 3D carousel, opened from the collection screen: a camera of its own looks
+// at copies of the play fields far from the game's; the screen shows only its bars over it.
+// The carousel and its camera exist while the view is open.
+// Shows a price tag's pill and coin exactly while its number is shown (the carousel hides the
+// number of free items).
+class PriceTagFollower : public Component {
+  public:
+    Ref<Text> value;
+    Ref<Image> back;
+    Ref<GameObject> coin;
+    void LateUpdate() override {
+        bool shown = value && value->gameObject->activeSelf();
+        if (back && back->enabled() != shown) back->SetEnabled(shown);
+        if (coin && coin->activeSelf() != shown) coin->SetActive(shown);
+    }
+};
+
+class ShowcaseScreen : public Component {
+  public:
+    Ref<UIManager> ui;
+    Ref<GameObject> view;
+    Ref<Text> totalCoins, priceText;
+    Ref<Image> priceImg;
+    Ref<Button> selectButon, unlockButton, lockButton;
+
+    static constexpr float kFarX = 1000.0f;  // out of the game camera's sight
+
+    void Open() {
+        Close();
+        if (ui) ui->characterSelectionUI->SetActive(false);
+        if (view) view->SetActive(true);
+        GameObject* camGo = world().CreateGameObject("Carousel Camera");
+        camGo->transform->SetPosition({kFarX, 0, -40});
+        auto* cam = camGo->AddComponent<Camera>();
+        cam->orthographicSize = 21.0f;
+        cam->depth = 5.0f;
+        cam->backgroundColor = Color::FromHex(0x151A3A);
+        cam->cullingMask = Layers::Mask(Layers::LevelSelectionUI);
+        camera_ = camGo;
+        GameObject* go = world().CreateGameObject("Level Carousel");
+        go->SetActive(false);
+        go->transform->SetPosition({kFarX, 1.5f, 0});
+        auto* s = go->AddComponent<LevelScroller>();
+        s->LevelScrollerCamera = camGo;
+        s->levelSpace = 15.0f;
+        s->minScale = 0.62f;
+        s->maxScale = 1.0f;
+        s->moveForwardAmount = 2.0f;
+        s->scrollSpeedFactor = 2.5f;
+        s->totalCoins = totalCoins;
+        s->priceText = priceText;
+        s->priceImg = priceImg;
+        s->selectButon = selectButon;
+        s->unlockButton = unlockButton;
+        s->lockButton = lockButton;
+        if (selectButon) selectButon->onClick.Subscribe(s, &LevelScroller::SelectLevel);
+        if (unlockButton) unlockButton->onClick.Subscribe(s, &LevelScroller::UnlockLevel);
+        go->SetActive(true);
+        s->ShowLevelFromCamera();
+        carousel_ = go;
+    }
+    void Close() {
+        if (carousel_) world().Destroy(carousel_.get());
+        if (camera_) world().Destroy(camera_.get());
+        carousel_ = nullptr;
+        camera_ = nullptr;
+        if (view && view->activeSelf()) {
+            view->SetActive(false);
+            if (ui) ui->characterSelectionUI->SetActive(true);
+        }
+    }
+
+  private:
+    Ref<GameObject> carousel_, camera_;
+};
+
 // --- screens ---
 
 struct Build {
@@ -692,7 +770,7 @@ PopUpController* BuildPopUp(Build& b, Transform* parent) {
     return popUp;
 }
 
-void BuildSelection(Build& b, ScreenRefs& refs) {
+void BuildSelection(Build& b, ScreenRefs& refs, ShowcaseScreen* showcase) {
     World& w = b.w;
     GameObject* root = Node(w, "Selection", b.canvas);
     RT(root)->Stretch();
@@ -710,11 +788,17 @@ void BuildSelection(Build& b, ScreenRefs& refs) {
     RT(back->gameObject)->pivot = {0, 0.5f};
     Bind(back, b.ui, &UIManager::CloseCharacterSelectionScene);
     Text* title = kit::Label(w, bar->transform, "Title", "COLLECTION", type::Heading - 8, pal::Ink);
-    RT(title->gameObject)->Stretch(140, 0, 300, 0);
+    RT(title->gameObject)->Stretch(270, 0, 290, 0);
     kit::Shade(title, 0.4f);
     Text* coins = kit::Counter(w, bar->transform, "Coins", {280, 100}, true);
     RT(coins->transform->parent()->gameObject)->Place({1, 0.5f}, {280, 100});
     RT(coins->transform->parent()->gameObject)->pivot = {1, 0.5f};
+    if (showcase) {
+        Button* view3d = RoundButton(w, bar->transform, "3D View", pal::Violet, Icon::Camera, 110);
+        RT(view3d->gameObject)->Place({0, 0.5f}, {110, 116}, {150, 0});
+        RT(view3d->gameObject)->pivot = {0, 0.5f};
+        view3d->onClick.Subscribe(showcase, &ShowcaseScreen::Open);
+    }
 
     GameObject* tabs = Node(w, "Tabs", root->transform);
     RT(tabs)->Place({0.5f, 1.0f}, {1000, 130}, {0, -260});
@@ -771,6 +855,73 @@ void BuildSelection(Build& b, ScreenRefs& refs) {
     controller->imagePrefab = LevelCellTemplate(w);
     refs.grid = controller;
     refs.popUp = BuildPopUp(b, root->transform);
+}
+
+ShowcaseScreen* BuildShowcase(Build& b) {
+    World& w = b.w;
+    GameObject* holder = Node(w, "Level Showcase", b.canvas);
+    RT(holder)->Stretch();
+    auto* showcase = holder->AddComponent<ShowcaseScreen>();
+    showcase->ui = b.ui;
+    GameObject* view = Node(w, "View", holder->transform);
+    RT(view)->Stretch();
+    showcase->view = view;
+    Vignette(w, view->transform, true, 420);
+    Vignette(w, view->transform, false, 560);
+
+    GameObject* bar = Node(w, "Top Bar", view->transform);
+    RT(bar)->SetAnchors({0, 1}, {1, 1});
+    RT(bar)->pivot = {0.5f, 1.0f};
+    RT(bar)->sizeDelta = {-60, 150};
+    RT(bar)->anchoredPosition = {0, -40};
+    Button* back = RoundButton(w, bar->transform, "Back", pal::Slate, Icon::Left, 130);
+    RT(back->gameObject)->Place({0, 0.5f}, {130, 136});
+    RT(back->gameObject)->pivot = {0, 0.5f};
+    back->onClick.Subscribe(showcase, &ShowcaseScreen::Close);
+    Text* title = kit::Label(w, bar->transform, "Title", "LEVELS", type::Heading - 8, pal::Ink);
+    RT(title->gameObject)->Stretch(140, 0, 300, 0);
+    kit::Shade(title, 0.4f);
+    Text* coins = kit::Counter(w, bar->transform, "Coins", {280, 100}, true);
+    RT(coins->transform->parent()->gameObject)->Place({1, 0.5f}, {280, 100});
+    RT(coins->transform->parent()->gameObject)->pivot = {1, 0.5f};
+    showcase->totalCoins = coins;
+    Text* hint = kit::Label(w, view->transform, "Hint", "SWIPE TO BROWSE", type::Tiny, pal::Muted);
+    RT(hint->gameObject)->Place({0.5f, 1.0f}, {600, 50}, {0, -220});
+
+    GameObject* price = Node(w, "Price", view->transform);
+    RT(price)->Place({0.5f, 0.0f}, {330, 110}, {0, 330});
+    Image* pw = price->AddComponent<Image>();
+    pw->sprite = kit::RoundedSprite(55);
+    pw->type = Image::Type::Sliced;
+    pw->color = Color(0.02f, 0.03f, 0.1f, 0.6f);
+    pw->raycastTarget = false;
+    GameObject* coin = Node(w, "Coin", price->transform);
+    RT(coin)->Place({0, 0.5f}, {90, 90}, {12, 0});
+    RT(coin)->pivot = {0, 0.5f};
+    Image* ci = coin->AddComponent<Image>();
+    ci->sprite = kit::CoinSprite();
+    showcase->priceImg = ci;
+    Text* value = kit::Label(w, price->transform, "Value", "0", type::Heading - 8, pal::Gold);
+    RT(value->gameObject)->Stretch(100, 0, 10, 0);
+    showcase->priceText = value;
+    auto* follow = price->AddComponent<PriceTagFollower>();
+    follow->value = value;
+    follow->back = pw;
+    follow->coin = coin;
+
+    auto action = [&](const std::string& name, const std::string& text, Color fill, Icon icon) {
+        Button* btn = PillButton(w, view->transform, name, text, fill, icon, {560, 170});
+        RT(btn->gameObject)->Place({0.5f, 0.0f}, {560, 170}, {0, 120});
+        RT(btn->gameObject)->pivot = {0.5f, 0.5f};
+        return btn;
+    };
+    showcase->selectButon = action("Select", "SELECT", pal::Teal, Icon::Check);
+    showcase->unlockButton = action("Unlock", "UNLOCK", pal::Gold, Icon::Lock);
+    Button* lock = action("Locked", "LOCKED", pal::Slate, Icon::Lock);
+    lock->interactable = false;
+    showcase->lockButton = lock;
+    view->SetActive(false);
+    return showcase;
 }
 
 GameObject* BuildServicesPanel(Build& b) {
@@ -839,7 +990,12 @@ void BuildScreens(World& w, const GameData& data, ScreenRefs& refs) {
     BuildMenu(b, main);
     BuildSettings(b, main);
 
-    BuildSelection(b, refs);
+    // The showcase is drawn above the collection screen it is opened from.
+    GameObject* selectionSlot = kit::Node(w, "Selection Slot", canvasGo->transform);
+    RT(selectionSlot)->Stretch();
+    ShowcaseScreen* showcase = BuildShowcase(b);
+    Build inSlot{w, data, ui, selectionSlot->transform};
+    BuildSelection(inSlot, refs, showcase);
 
 #ifdef BEADLINE_HAS_REWARD_SCREEN
     if (GameObject* reward = BuildRewardScreen(w, canvasGo->transform)) {

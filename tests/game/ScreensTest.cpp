@@ -130,6 +130,20 @@ TEST_F(ScreensTest, EveryScreenRenders) {
     EXPECT_TRUE(PopUpController::Instance()->gameObject->activeSelf());
     shoot("selection-popup", 0.6);
     PopUpController::Instance()->HidePopUp();
+    // The levels' 3D carousel, opened from the collection screen.
+    GameObject* view3d = world.Find("3D View");
+    ASSERT_NE(view3d, nullptr);
+    view3d->GetComponent<Button>()->Click();
+    EXPECT_FALSE(ui->characterSelectionUI->activeSelf());
+    shoot("showcase-levels", 1.0);
+    world.Find("Level Showcase")
+        ->transform->Find("View")
+        ->Find("Top Bar")
+        ->Find("Back")
+        ->gameObject->GetComponent<Button>()
+        ->Click();
+    world.Step();
+    EXPECT_TRUE(ui->characterSelectionUI->activeSelf());
     ui->CloseCharacterSelectionScene();
 
     ui->StartGame();
@@ -145,7 +159,7 @@ TEST_F(ScreensTest, EveryScreenRenders) {
     world.Step();
     ui->ShowLeaderboardUI();
     shoot("leaderboard", 0.6);
-    EXPECT_EQ(shots.size(), 10u);
+    EXPECT_EQ(shots.size(), 11u);
 }
 
 TEST_F(ScreensTest, ButtonsCallTheirOperations) {
