@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "play/PlayerController.h"
+#include "play/ShotTrail.h"
 
 using namespace engine;
 
@@ -21,50 +22,52 @@ namespace beadline {
 
 namespace {
 
-// Effects and the aim draw above the chain and the play field; the score text above all.
-constexpr int kTrailOrder = 8;
-constexpr int kAimOrder = 9;
-constexpr int kEffectOrder = 12;
-constexpr int kScoreTextOrder = 20;
+// Drawing orders around the balls': the aim and the trail just under the balls (so a ball
+// covers the line's end and the tail's head), effects over them, the score text over all.
+struct Orders {
+    int trail, aim, effect, scoreText;
+    explicit Orders(int ball)
+        : trail(ball - 1), aim(ball - 1), effect(ball + 5), scoreText(ball + 10) {}
+};
 
 const Color kAimColor = Color::FromHex(0xFFFFFF);
 const Color kAimFar = Color::FromHex(0x9FD8FF);
 const Color kGold = Color::FromHex(0xFFC93C);
 const Color kFlame = Color::FromHex(0xE8373F);
 
-void BuildAimLine(PlayerController& player) {
+void BuildAimLine(PlayerController& player, const Orders& order) {
     auto* line = player.gameObject->AddComponent<LineRenderer>();
     line->useWorldSpace = true;
-    line->startWidth = 0.16f;
-    line->endWidth = 0.07f;
+    line->startWidth = 0.22f;
+    line->endWidth = 0.08f;
     line->startColor = kAimColor.WithAlpha(0.9f);
     line->endColor = kAimFar.WithAlpha(0.25f);
-    line->sortingOrder = kAimOrder;
+    line->sortingOrder = order.aim;
     line->SetPositionCount(2);
     line->SetEnabled(false);
     player.line = line;
 }
 
-void BuildMarker(World& world, PlayerController& player) {
+void BuildMarker(World& world, PlayerController& player, const Orders& order) {
     GameObject* marker = world.CreateGameObject("Aim Marker");
     marker->SetLayer(Layers::IgnoreRaycast);
     marker->transform->SetLocalScale({0.8f, 0.8f, 1.0f});
     // The loaded ball's own picture, see-through: where the shot will land.
     auto* ghost = marker->AddComponent<SpriteRenderer>();
     ghost->color = Color::white().WithAlpha(0.55f);
-    ghost->sortingOrder = kAimOrder;
+    ghost->sortingOrder = order.aim;
     GameObject* halo = world.CreateGameObject("Halo", marker->transform);
     halo->SetLayer(Layers::IgnoreRaycast);
     halo->transform->SetLocalScale({1.6f, 1.6f, 1.0f});
     auto* glow = halo->AddComponent<SpriteRenderer>();
     glow->sprite = Sprite::Create(ParticleSystem::SoftDot(), 32.0f);
     glow->color = kAimFar.WithAlpha(0.35f);
-    glow->sortingOrder = kAimOrder - 1;
+    glow->sortingOrder = order.aim - 1;
     marker->SetActive(false);
     player.hitPoint = marker;
 }
 
-void BuildTrail(World& world, PlayerController& player) {
+void BuildTrail(World& world, PlayerController& player, const Orders& order) {
     GameObject* trail = world.CreateGameObject("Shot Trail");
     trail->SetLayer(Layers::IgnoreRaycast);
     auto* sparks = trail->AddComponent<ParticleSystem>();
@@ -72,36 +75,44 @@ void BuildTrail(World& world, PlayerController& player) {
     sparks->boxSize = {0.35f, 0.35f, 0.0f};
     sparks->looping = true;
     sparks->playOnAwake = true;
-    sparks->rateOverTime = 110.0f;
+    sparks->rateOverTime = 60.0f;
     sparks->burstCount = 0;
     sparks->startLifetime = 0.32f;
     sparks->lifetimeVariation = 0.4f;
     sparks->startSpeed = 0.35f;
     sparks->speedVariation = 1.0f;
-    sparks->startSize = 0.6f;
+    sparks->startSize = 0.35f;
     sparks->endSizeFactor = 0.1f;
     sparks->startColor = Color::white().WithAlpha(0.6f);
     sparks->endColor = kAimFar.WithAlpha(0.0f);
     sparks->drag = 3.0f;
-    sparks->sortingOrder = kTrailOrder;
+    sparks->sortingOrder = order.trail;
+    auto* tail = trail->AddComponent<LineRenderer>();
+    tail->useWorldSpace = true;
+    tail->startWidth = 0.72f;
+    tail->endWidth = 0.06f;
+    tail->startColor = Color::white().WithAlpha(0.55f);
+    tail->endColor = kAimFar.WithAlpha(0.0f);
+    tail->sortingOrder = order.trail;
+    trail->AddComponent<ShotTrail>()->strip = tail;
     trail->SetActive(false);
     player.trail = trail;
 }
 
-void BuildScoreText(World& world, PlayerController& player) {
+void BuildScoreText(World& world, PlayerController& player, const Orders& order) {
     GameObject* text = world.CreateTemplate("Score Text");
     // 300 canvas units make three world units: a score reads about one ball high.
     text->transform->SetLocalScale({0.01f, 0.01f, 1.0f});
     auto* canvas = text->AddComponent<Canvas>();
     canvas->renderMode = Canvas::RenderMode::WorldSpace;
-    canvas->sortingOrder = kScoreTextOrder;
+    canvas->sortingOrder = order.scoreText;
     text->AddComponent<RectTransform>()->sizeDelta = {300.0f, 120.0f};
     text->AddComponent<CanvasGroup>();
     GameObject* points = world.CreateGameObject("Points", text->transform);
     points->AddComponent<RectTransform>()->Stretch();
     auto* label = points->AddComponent<Text>();
     label->text = "+0";
-    label->fontSize = 84.0f;
+    label->fontSize = 96.0f;
     label->bold = true;
     label->color = kGold;
     label->alignment = TextAnchor::MiddleCenter;
@@ -112,7 +123,7 @@ void BuildScoreText(World& world, PlayerController& player) {
     player.addScore = text;
 }
 
-void BuildEffects(World& world, PlayerController& player) {
+void BuildEffects(World& world, PlayerController& player, const Orders& order) {
     GameObject* sparkleGo = world.CreateGameObject("Score Effect");
     auto* sparkle = sparkleGo->AddComponent<ParticleSystem>();
     sparkle->shape = ParticleShape::Box;
@@ -130,7 +141,7 @@ void BuildEffects(World& world, PlayerController& player) {
     sparkle->drag = 1.5f;
     // The balls give the material their own picture before each burst.
     sparkle->material = Material::Create();
-    sparkle->sortingOrder = kEffectOrder;
+    sparkle->sortingOrder = order.effect;
     player.scoreEffect = sparkle;
 
     GameObject* blastGo = world.CreateGameObject("Explosion Effect");
@@ -147,18 +158,19 @@ void BuildEffects(World& world, PlayerController& player) {
     blast->startColor = Color::FromHex(0xFFF1A8);
     blast->endColor = kFlame.WithAlpha(0.0f);
     blast->drag = 2.2f;
-    blast->sortingOrder = kEffectOrder;
+    blast->sortingOrder = order.effect;
     player.explosionEffect = blast;
 }
 
 }  // namespace
 
-void ShooterLooks::Build(World& world, PlayerController& player) {
-    BuildAimLine(player);
-    BuildMarker(world, player);
-    BuildTrail(world, player);
-    BuildScoreText(world, player);
-    BuildEffects(world, player);
+void ShooterLooks::Build(World& world, PlayerController& player, int ballOrder) {
+    const Orders order(ballOrder);
+    BuildAimLine(player, order);
+    BuildMarker(world, player, order);
+    BuildTrail(world, player, order);
+    BuildScoreText(world, player, order);
+    BuildEffects(world, player, order);
 }
 
 }  // namespace beadline

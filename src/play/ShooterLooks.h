@@ -14,7 +14,8 @@ class PlayerController;
 // the real pieces build them the same way.
 class ShooterLooks {
   public:
-    static void Build(engine::World& world, PlayerController& player);
+    // `ballOrder` is the sorting order the balls draw at; the pieces are ordered around it.
+    static void Build(engine::World& world, PlayerController& player, int ballOrder = 10);
 };
 
 }  // namespace beadline

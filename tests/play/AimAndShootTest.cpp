@@ -216,3 +216,30 @@ TEST(ShooterLoad, EmptyPoolRetriesTheLoadEveryFrame) {
     rig.w->Step();
     EXPECT_TRUE(pc->shootBall);
 }
+
+TEST_F(AimTest, ShotTrailFollowsTheFlightAndStartsAfreshForTheNextShot) {
+    auto* tail = pc->trail->GetComponent<engine::LineRenderer>();
+    ASSERT_NE(tail, nullptr);
+    pc->ShootTheBall();
+    rig.w.RunSeconds(0.2);
+    const Vector3 head = pc->shootBall->transform->position();
+    ASSERT_GE(tail->positionCount(), 2);
+    ExpectNear(tail->GetPosition(0), head + Vector3(0, 0, 0.05f));
+    // The tail spans about 0.09 s of flight behind the ball, never more than one frame beyond.
+    const float span = head.y - tail->GetPosition(tail->positionCount() - 1).y;
+    EXPECT_GT(span, 30.0f * 0.08f);
+    EXPECT_LT(span, 30.0f * (0.09f + 1.0f / 30 + 0.01f));
+
+    // The shot is used up; the next one is loaded at the shooter and fired.
+    pc->trail->transform->SetParent(nullptr);
+    pc->trail->SetActive(false);
+    pc->shoot = false;
+    pc->shootBall->GetComponent<BallController>()->LeavePlay();
+    pc->shootBall = nullptr;
+    pc->CreateShootBall();
+    rig.w.RunSeconds(0.2);  // grown in
+    pc->ShootTheBall();
+    rig.w->Step();
+    for (int k = 0; k < tail->positionCount(); ++k)
+        EXPECT_LT(tail->GetPosition(k).y, Shooter().y + 2.0f);
+}
