@@ -5,6 +5,7 @@
 
 #include "core/ChainSupport.h"
 #include "core/EditorPathScript.h"
+#include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -261,6 +262,11 @@ void BallController::MoveBackLeader() {
         Vector3::MoveTowards(transform->position(), Waypoint(currentWayPointID),
                              chain::CurrentTuning().moveBackSpeed * time().deltaTime()));
     DecreaseWayPoint(transform, currentWayPointID);
+    if (currentWayPointID == 0 &&
+        Vector3::Distance(transform->position(), Waypoint(0)) <= reachDistance) {
+        AbandonPullBack();
+        return;
+    }
     BallController* a = this;
     for (BallController* b = previousBall.get(); b; a = b, b = b->previousBall.get()) {
         const int k = a->currentWayPointID;
@@ -276,6 +282,22 @@ void BallController::MoveBackLeader() {
             b->transform->SetPosition(we + Toward(we, Waypoint(k + 2)) * (s - d));
         }
     }
+}
+
+void BallController::AbandonPullBack() {
+    // The pulled stretch reached the spawn point without meeting the stretch behind: there is
+    // nothing to join, so the pull-back ends here and the hit resolves instead of waiting for
+    // an arrival that cannot come.
+    engine::Log::Warning("A pull-back reached the start of the path without meeting the chain");
+    isMoveBack = false;
+    MoveBack(false);
+    isMovingBack = false;
+    PlayerController* shooter = Shooter();
+    if (shooter)
+        shooter->StopMoveBack();
+    else
+        PlayerController::FinishMoveBack.Raise();
+    if (shooter) shooter->EndMoveBack();
 }
 
 void BallController::IncreaseWayPoint(engine::Transform* objectToMove, int id) {

@@ -172,6 +172,7 @@ class BallController : public engine::Component {
     int LastWaypoint() const;
     PlayerController* Shooter() const;
     void MakeKinematicTrigger();
+    void AbandonPullBack();
     engine::Routine FixAfterFrame(engine::Ref<BallController> other);
 
     // Balls that leave play with the destruction about to run without being part of the

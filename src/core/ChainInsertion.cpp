@@ -327,15 +327,15 @@ engine::Routine BallController::MoveToPosition(Vector3 target) {
 
     if (!connected) {
         BallController* across = oldColorBall.get();
-        if (!oldBall && across && SameColor(*across) && !across->previousBall && isInterrupted &&
-            previousColorBall && previousBall &&
+        if (!oldBall && chain::InChain(across) && SameColor(*across) && !across->previousBall &&
+            isInterrupted && previousColorBall && previousBall &&
             Vector3::Distance(across->transform->position(), transform->position()) > 1.0f) {
             // The shot sits at the rear of a stopped stretch whose colour continues across the
             // gap behind it: pull this stretch back.
             isMoveBack = true;
             MoveBack(true);
         } else if (BallController* ahead = previousColorBall.get();
-                   ahead && SameColor(*ahead) && !previousBall && !ahead->oldBall &&
+                   chain::InChain(ahead) && SameColor(*ahead) && !previousBall && !ahead->oldBall &&
                    ahead->isInterrupted) {
             ahead->isMoveBack = true;
             ahead->MoveBack(true);

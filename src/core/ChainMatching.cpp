@@ -62,12 +62,17 @@ void BallController::DestroyForward(bool callNextMoveBack) {
 }
 
 void BallController::DestroyBackward(bool callNextMoveBack) {
-    engine::Ref<BallController> p = previousColorBall;
-    engine::Ref<BallController> o = oldColorBall;
+    // A colour link can outlive its ball's time in the chain (the ball was reset and may be
+    // loaded as a shot ball by now); such a ball is no neighbour to pull back or bridge to.
+    engine::Ref<BallController> p =
+        chain::InChain(previousColorBall.get()) ? previousColorBall : nullptr;
+    engine::Ref<BallController> o = chain::InChain(oldColorBall.get()) ? oldColorBall : nullptr;
     BallController* behind = oldBall.get();
     const bool isRear = !behind || !behind->SameColor(*this);
     bool pullBackStarted = false;
-    if (isRear && p && o && p->SameColor(*o) && p->gameObject->activeInHierarchy() &&
+    // The two sides of the gap must be two balls: a run whose colour links both name one ball
+    // has no gap to close, and pulling that ball back would never meet anything.
+    if (isRear && p && o && p != o && p->SameColor(*o) &&
         p->currentWayPointID >= o->currentWayPointID) {
         p->move = false;
         p->isMoveBack = true;
@@ -143,7 +148,7 @@ void BallController::BeginNextMoveBack() {
     --orderMoveBack;
     if (orderMoveBack >= 1) return;
     PlayerController::BeginNextMoveBack.Unsubscribe(this, &BallController::BeginNextMoveBack);
-    if (oldColorBall && oldColorBall->SameColor(*this)) {
+    if (chain::InChain(oldColorBall.get()) && oldColorBall->SameColor(*this)) {
         isMoveBack = true;
         MoveBack(true);
     }
@@ -242,7 +247,7 @@ void BallController::GetOldColorBallAfterBlowUp(BallController& aheadBlowUpBall)
         if (!across) return;
         r = across;
     }
-    if (!r) return;
+    if (!chain::InChain(r)) return;
     if (r->SameColor(a)) {
         a.oldColorBall = r;
         r->previousColorBall = &a;
@@ -276,7 +281,8 @@ void BallController::BlowUp(Vector3 center, float radius) {
     notExplosiveBallAhead.clear();
     notExplosiveBallBehind.clear();
     auto keep = [](std::vector<engine::Ref<BallController>>& list, BallController* b) {
-        if (b && !b->isExplosive && !Checkduplication(*b, list)) list.emplace_back(b);
+        if (chain::InChain(b) && !b->isExplosive && !Checkduplication(*b, list))
+            list.emplace_back(b);
     };
     for (auto& x : blast) {
         if (x->previousBall)
@@ -315,7 +321,8 @@ void BallController::BlowUp(Vector3 center, float radius) {
     int qualifying = 0;
     for (auto it = notExplosiveBallAhead.rbegin(); it != notExplosiveBallAhead.rend(); ++it) {
         BallController* a = it->get();
-        if (!a || !a->oldColorBall || !a->oldColorBall->SameColor(*a)) continue;
+        if (!a || !chain::InChain(a->oldColorBall.get()) || !a->oldColorBall->SameColor(*a))
+            continue;
         ++qualifying;
         if (qualifying == 1) {
             a->isMoveBack = true;

@@ -34,6 +34,12 @@ void PlaySlot(Sound SoundManager::*slot);
 void AddPoints(int points);
 void AddCoins(int64_t coins);
 
+// A ball that is part of the chain now: in play and not a shot ball. Colour links are kept
+// loosely (resetting a ball clears only its nearest links), so users test this first.
+inline bool InChain(const BallController* ball) {
+    return ball && ball->gameObject->activeInHierarchy() && !ball->isShootBall;
+}
+
 // The stable id a trace uses for a ball.
 inline uint64_t IdOf(const BallController& ball) {
     return ball.gameObject ? ball.gameObject->GetInstanceID() : 0;
