@@ -10,6 +10,7 @@
 
 #include "ServicesTestSupport.h"
 #include "engine/scene/World.h"
+#include "services/ServicesSystem.h"
 #include "services/desktop/DesktopServices.h"
 
 using namespace beadline::services;
@@ -153,6 +154,29 @@ TEST_F(ServicesDesktopGifExport, QuittingCancelsAndJoinsTheExporter) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(services->clipsFolder(), ec))
         EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+}
+
+TEST(ServicesDesktopQuit, TheFrameThatQuitsJoinsTheExporter) {
+    servicestest::UseDummySdlDrivers();
+    servicestest::TempDir dir;
+    engine::World world;
+    DesktopSettings settings;
+    settings.dataFolder = dir.str();
+    auto owned = std::make_unique<DesktopServices>(world, settings);
+    DesktopServices* desktop = owned.get();
+    world.AddSystem<ServicesSystem>(std::move(owned));
+    bool answered = false;
+    MobileServices::GifExportCallbacks callbacks;
+    callbacks.completed = [&](ClipRef, std::string) { answered = true; };
+    desktop->ExportGif(servicestest::SyntheticClip(640, 960, 45, 15, 5), GifExportOptions{},
+                       std::move(callbacks));
+    world.Step();
+    world.app().Quit();
+    world.Step();
+    EXPECT_TRUE(desktop->isShutDown());
+    EXPECT_EQ(desktop->runningJobs(), 0u);
+    world.Step();
+    EXPECT_FALSE(answered);
 }
 
 }  // namespace

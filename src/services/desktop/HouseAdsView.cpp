@@ -56,6 +56,8 @@ void HouseAdsView::Build() {
     engine::GameObject* banner = Node(w, "Banner", transform);
     auto* strip = banner->AddComponent<engine::Image>();
     strip->color = engine::Color::FromHex(0x262E5E);
+    // The strip has nothing to click: the game's buttons beneath it keep working.
+    strip->raycastTarget = false;
     Label(w, banner->transform, "Text", 36.0f)->text = bannerText;
     banner->SetActive(false);
     banner_ = banner;
