@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "collections/BackGroundManager.h"
 #include "collections/LevelManager.h"
@@ -198,12 +199,15 @@ void PlayerController::OnGameStateChanged(GameState newState, GameState /*oldSta
     isFirstBall = true;
     createBallSpeed = 0.05f / (gm ? gm->speedUp : GameManager{}.speedUp);
     if (gm) gm->SpeedUp();
-    StartRoutine(SpawnBall());
+    StartSpawnBall();
     speed = gm ? gm->shootBallSpeed : GameManager{}.shootBallSpeed;
 }
 
 void PlayerController::StartSpawnBall() {
-    StartRoutine(SpawnBall());
+    // An instance whose interval is already over spawns and hands over before this returns;
+    // then its successor, recorded meanwhile, is the running one.
+    engine::RoutineHandle started = StartRoutine(SpawnBall());
+    if (IsRoutineRunning(started)) spawnRoutine_ = started;
 }
 
 engine::Routine PlayerController::SpawnBall() {
@@ -214,6 +218,10 @@ engine::Routine PlayerController::SpawnBall() {
         runTime = createBallSpeed - coroutineTime;
         hasStop = false;
     }
+    // A resumed or first interval that is already over spawns at once, but an interval of
+    // nothing handed over from the previous spawn would spawn again in the same instant, without
+    // end; such a chain spawns once a frame instead.
+    if (std::exchange(spawnHandover_, false) && !(runTime > 0.0f)) co_await engine::WaitNextFrame();
     while (time().now() < startTime + static_cast<double>(runTime)) {
         coroutineTime = timePast + time().deltaTime();
         timePast += time().deltaTime();
@@ -221,6 +229,7 @@ engine::Routine PlayerController::SpawnBall() {
     }
     CreateBall();
     // Each instance covers one interval; the next one takes over from here.
+    spawnHandover_ = true;
     StartSpawnBall();
 }
 
@@ -528,7 +537,8 @@ void PlayerController::EndTrigger() {
 void PlayerController::onEndCollision() {
     if (isDie) return;
     canShoot = true;
-    StartRoutine(SpawnBall());
+    // One spawn chain at a time: a second resume of the same hit must not double the rate.
+    if (!IsRoutineRunning(spawnRoutine_)) StartSpawnBall();
     StartRoutine(RaiseEndCollisinEvent());
 }
 

@@ -148,6 +148,9 @@ class PlayerController : public engine::Component {
     // Frames in a row in which a hit looked settled yet shooting stayed blocked.
     int stalledFrames_ = 0;
     bool endCollisionPending_ = false;
+    // Set while a spawn starts its successor.
+    bool spawnHandover_ = false;
+    engine::RoutineHandle spawnRoutine_;
     engine::RoutineHandle growIn_;
     engine::Ref<engine::GameObject> growingBall_;
 };

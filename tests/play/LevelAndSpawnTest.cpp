@@ -234,3 +234,33 @@ TEST(ShooterSpawn, EmptyPoolSkipsASpawnWithoutHarm) {
     EXPECT_LE(rig.Count("Spawn"), 3);
     EXPECT_GE(rig.Count("Spawn"), 1);
 }
+
+TEST(ShooterSpawn, AnIntervalOfNothingSpawnsOnceAFrame) {
+    ShooterRig rig(NoContacts());
+    rig.SetLongPath();
+    // Resumed before any run set an interval: the leftover is over at once.
+    rig.pc()->createBallSpeed = 0.0f;
+    rig.pc()->onEndCollision();
+    EXPECT_EQ(rig.Count("Spawn"), 1);
+    for (int k = 0; k < 5; ++k)
+        rig.w->Step();
+    EXPECT_EQ(rig.Count("Spawn"), 6);
+}
+
+TEST(ShooterSpawn, ASecondResumeOfOneHitKeepsOneSpawnChain) {
+    ShooterRig rig(NoContacts());
+    rig.SetLongPath();
+    rig.StartAndWaitForPlay();
+    rig.w.RunSeconds(0.2);
+    rig.HoldHit(true);
+    rig.pc()->collision();
+    rig.HoldHit(false);
+    rig.pc()->onEndCollision();
+    rig.pc()->onEndCollision();
+    rig.trace.clear();
+    rig.w.RunSeconds(3.0);
+    const auto times = rig.Times("Spawn");
+    ASSERT_GE(times.size(), 3u);
+    for (size_t k = 1; k < times.size(); ++k)
+        EXPECT_NEAR(times[k] - times[k - 1], 1.0, 1e-6);
+}
