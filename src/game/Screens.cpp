@@ -588,7 +588,7 @@ void BuildOffers(Build& b, GameObject* main) {
     World& w = b.w;
     Button* daily = PillButton(w, main->transform, "Daily Reward", "GRAB YOUR REWARD!", pal::Gold,
                                Icon::Gift, {760, 140}, type::Body);
-    RT(daily->gameObject)->Place({0.5f, 0.0f}, {760, 140}, {0, 420});
+    RT(daily->gameObject)->Place({0.5f, 0.0f}, {760, 140}, {0, 480});
     RT(daily->gameObject)->pivot = {0.5f, 0.5f};
     kit::AddActivation(daily->gameObject);
     Bind(daily, b.ui, &UIManager::GrabDailyReward);
@@ -597,7 +597,7 @@ void BuildOffers(Build& b, GameObject* main) {
 
     Button* ad = PillButton(w, main->transform, "Watch Ad", "FREE COINS", pal::Violet, Icon::Video,
                             {620, 130}, type::Body);
-    RT(ad->gameObject)->Place({0.5f, 0.0f}, {620, 130}, {0, 580});
+    RT(ad->gameObject)->Place({0.5f, 0.0f}, {620, 130}, {0, 640});
     RT(ad->gameObject)->pivot = {0.5f, 0.5f};
     kit::AddActivation(ad->gameObject);
     Bind(ad, b.ui, &UIManager::WatchRewardedAd);
@@ -607,7 +607,7 @@ void BuildOffers(Build& b, GameObject* main) {
 void BuildMenu(Build& b, GameObject* main) {
     World& w = b.w;
     GameObject* menu = Node(w, "Menu Buttons", main->transform);
-    RT(menu)->Place({0.5f, 0.0f}, {1020, 180}, {0, 210});
+    RT(menu)->Place({0.5f, 0.0f}, {1020, 180}, {0, 290});
     RT(menu)->pivot = {0.5f, 0.5f};
     auto* row = menu->AddComponent<GridLayoutGroup>();
     row->cellSize = {156, 164};
@@ -810,7 +810,7 @@ void BuildSelection(Build& b, ScreenRefs& refs, ShowcaseScreen* showcase) {
                                           &UIManager::ShowBackGroundScoller);
 
     GameObject* view = Node(w, "Grid View", root->transform);
-    RT(view)->Stretch(40, 50, 40, 430);
+    RT(view)->Stretch(40, 170, 40, 430);
     Image* vi = view->AddComponent<Image>();
     vi->sprite = kit::RoundedSprite(kit::kRadius);
     vi->type = Image::Type::Sliced;

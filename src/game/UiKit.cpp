@@ -469,8 +469,8 @@ Button* MakeButton(World& w, Transform* parent, const std::string& name, const B
         look.iconSize > 0 ? look.iconSize : h * (look.text.empty() ? 0.58f : 0.5f);
     // Icon and label are centred as one group; the label's width is estimated from the bold
     // face's average advance, close enough for short capitals.
-    const float gap = iconSize * 0.3f;
-    const float textWidth = static_cast<float>(look.text.size()) * look.textSize * 0.64f;
+    const float gap = iconSize * 0.4f;
+    const float textWidth = static_cast<float>(look.text.size()) * look.textSize * 0.66f;
     const float group = (look.hasIcon ? iconSize + gap : 0.0f) + textWidth;
     if (look.hasIcon) {
         Image* icon = IconImage(w, faceGo->transform, look.icon, pal::Ink, iconSize);

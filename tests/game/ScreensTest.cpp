@@ -18,9 +18,11 @@
 #include "flow/GameManager.h"
 #include "game/GameData.h"
 #include "game/GameScene.h"
+#include "game/RewardScreens.h"
 #include "game/Screens.h"
 #include "services/ServicesSystem.h"
 #include "services/desktop/DesktopServices.h"
+#include "ui/DailyRewardController.h"
 #include "ui/UIManager.h"
 
 namespace beadline {
@@ -46,7 +48,10 @@ class ScreensTest : public ::testing::Test {
         GameScene::Register(world, data_, content_, {});
         EXPECT_TRUE(world.LoadSceneNow(GameScene::kName));
         // Until the scene builder makes the screens itself, they are added here.
-        if (!world.FindObjectOfType<UIManager>()) BuildScreens(world, *data_, refs_);
+        if (!world.FindObjectOfType<UIManager>()) {
+            if (!DailyRewardController::Instance()) BuildServiceManagers(world, data_->tuning);
+            BuildScreens(world, *data_, refs_);
+        }
         world.Step();
         return world.FindObjectOfType<UIManager>();
     }
