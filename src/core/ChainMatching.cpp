@@ -69,6 +69,18 @@ void BallController::DestroyBackward(bool callNextMoveBack) {
     engine::Ref<BallController> o = chain::InChain(oldColorBall.get()) ? oldColorBall : nullptr;
     BallController* behind = oldBall.get();
     const bool isRear = !behind || !behind->SameColor(*this);
+    // The side ahead of the gap is the rear of the stretch ahead, the ball whose neighbour
+    // behind belongs to this run. Recorded colour links can name a ball farther ahead (joins
+    // leave counters and links as they were); pulling that one back would leave the balls
+    // behind it in place and never reach the stretch behind.
+    if (p && isRear) {
+        BallController* rear = p.get();
+        for (int guard = 0; guard < 100000 && rear->oldBall && !rear->oldBall->SameColor(*this) &&
+                            rear->oldBall != this;
+             ++guard)
+            rear = rear->oldBall.get();
+        p = rear;
+    }
     bool pullBackStarted = false;
     // The two sides of the gap must be two balls: a run whose colour links both name one ball
     // has no gap to close, and pulling that ball back would never meet anything.
