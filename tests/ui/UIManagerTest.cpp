@@ -8,6 +8,9 @@
 #include "flow/CoinManager.h"
 #include "flow/GameManager.h"
 #include "flow/ScoreManager.h"
+#include "services/ServicesSystem.h"
+#include "services/scripted/ScriptedServices.h"
+#include "ui/AdDisplayer.h"
 #include "ui/DailyRewardController.h"
 #include "ui/PremiumFeaturesManager.h"
 #include "ui/RewardUIController.h"
@@ -229,6 +232,52 @@ TEST_F(UIManagerTest, ScoreChangesPlayTheNewScoreState) {
     EXPECT_TRUE(ui->scoreAnimator->IsPlaying("NewScore"));
     w->Step();
     EXPECT_EQ(ui->score->text, "10");
+}
+
+TEST_F(UIManagerTest, WatchingAnAdForCoinsOpensTheRewardOnce) {
+    auto* scripted = new services::ScriptedServices();
+    w->AddSystem<services::ServicesSystem>(std::unique_ptr<services::MobileServices>(scripted));
+    auto* ads = Obj("ads")->AddComponent<AdDisplayer>();
+    ads->rewardedCoins = 35;
+    ui->watchRewardedAdBtn->AddComponent<Animator>();
+    ui->rewardUI->SetActive(false);  // as the layout makes it
+    w->Step();
+    ui->Start();  // again, now that an ad is ready
+    ASSERT_TRUE(ui->watchRewardedAdBtn->activeSelf());
+    EXPECT_TRUE(ui->watchRewardedAdBtn->GetComponent<Animator>()->IsTriggerSet("activate"));
+
+    // No ad any more: the button goes, nothing is shown, the offer stays subscribed.
+    scripted->rewardedReady = false;
+    ui->WatchRewardedAd();
+    w->Step();
+    EXPECT_FALSE(ui->watchRewardedAdBtn->activeSelf());
+    EXPECT_FALSE(ui->rewardUI->activeSelf());
+
+    scripted->rewardedReady = true;
+    ui->WatchRewardedAd();
+    w->Step();
+    w->Step();
+    EXPECT_TRUE(ui->rewardUI->activeSelf());
+    EXPECT_EQ(reward->pendingCredit(), 35);
+    reward->gameObject->SetActive(false);
+    EXPECT_EQ(CoinManager::Instance()->Coins(), 35) << "paid once";
+}
+
+TEST_F(UIManagerTest, ARestartedRunKeepsThePlayingScreenWhateverTheStartOrder) {
+    // A screen manager made after the game manager that goes straight into a run.
+    ui->gameObject->SetActive(false);
+    GameManager::isRestart = true;
+    auto* late = Obj("late ui")->AddComponent<UIManager>();
+    for (auto field : {&UIManager::mainCanvas, &UIManager::header, &UIManager::title,
+                       &UIManager::playBtn, &UIManager::menuButtons})
+        late->*field = ui->*field;
+    late->score = ui->score;
+    w->Step();
+    GameManager::isRestart = false;
+    ASSERT_EQ(gm->GameState(), GameState::Playing);
+    EXPECT_TRUE(late->score->gameObject->activeSelf());
+    EXPECT_FALSE(late->playBtn->activeSelf());
+    EXPECT_FALSE(late->title->activeSelf());
 }
 
 }  // namespace
