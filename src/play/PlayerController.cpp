@@ -136,11 +136,10 @@ void PlayerController::instantiateNewLevel(int levelID) {
     if (!level) return;
     for (Transform* child : level->transform->children())
         if (child->gameObject->name() == "Plane") plane = child->gameObject;
-    if (plane) {
-        const float distance = GameManager::Instance() ? GameManager::Instance()->distanceFromCamera
-                                                       : GameManager{}.distanceFromCamera;
-        centerPosition = plane->transform->position() - Vector3(0.0f, 0.0f, distance);
-    }
+    if (plane)
+        if (const GameManager* gm = GameManager::Instance())
+            centerPosition =
+                plane->transform->position() - Vector3(0.0f, 0.0f, gm->distanceFromCamera);
     SetupNewLevel(*level);
     if (BackGroundManager* backgrounds = BackGroundManager::Instance())
         SetBackGround(backgrounds->CurrentBackGroundIndex());
@@ -181,10 +180,9 @@ void PlayerController::SetBackGround(int backGroundID) {
 }
 
 void PlayerController::PlaceCamera() {
-    if (!plane) return;
     const GameManager* gm = GameManager::Instance();
-    const float distance = gm ? gm->distanceFromCamera : GameManager{}.distanceFromCamera;
-    centerPosition = plane->transform->position() - Vector3(0.0f, 0.0f, distance);
+    if (!plane || !gm) return;
+    centerPosition = plane->transform->position() - Vector3(0.0f, 0.0f, gm->distanceFromCamera);
     engine::Camera* camera = engine::Camera::main(world());
     if (camera && camera->transform->position() != centerPosition)
         camera->transform->SetPosition(centerPosition);
@@ -193,14 +191,14 @@ void PlayerController::PlaceCamera() {
 // ---------------------------------------------------------------- a run and its spawning
 
 void PlayerController::OnGameStateChanged(GameState newState, GameState /*oldState*/) {
-    if (newState != GameState::Playing) return;
     GameManager* gm = GameManager::Instance();
+    if (newState != GameState::Playing || !gm) return;
     time().SetFixedDeltaTime(kRunPhysicsStep);
     isFirstBall = true;
-    createBallSpeed = 0.05f / (gm ? gm->speedUp : GameManager{}.speedUp);
-    if (gm) gm->SpeedUp();
+    createBallSpeed = 0.05f / gm->speedUp;
+    gm->SpeedUp();
     StartSpawnBall();
-    speed = gm ? gm->shootBallSpeed : GameManager{}.shootBallSpeed;
+    speed = gm->shootBallSpeed;
 }
 
 void PlayerController::StartSpawnBall() {
@@ -264,10 +262,8 @@ void PlayerController::CreateBall() {
     ball->move = true;
     ball->pathName = path;
     ball->orderOfBall = 1;
-    const GameManager* gm = GameManager::Instance();
-    const GameManager defaults;
-    const GameManager& tuning = gm ? *gm : defaults;
-    ball->speed = (isSpeedUp && isBengin) ? tuning.speedUp : tuning.moveBallSpeed;
+    if (const GameManager* gm = GameManager::Instance())
+        ball->speed = (isSpeedUp && isBengin) ? gm->speedUp : gm->moveBallSpeed;
 
     if (c == oldBallNumber) {
         ++comboBallCount;
