@@ -194,6 +194,16 @@ bool GameData::Load(const std::string& folder, GameData& out, std::vector<std::s
             errors.push_back(colPath + ": backgrounds[0].free: the first background must be free");
         if (!data.characters.empty() && !data.characters[0].isFree)
             errors.push_back(colPath + ": characters[0].free: the first character must be free");
+        // Names are unlock keys: two items of one name would be bought together.
+        std::set<std::string> names;
+        for (const auto& bg : data.backgrounds)
+            if (!names.insert(bg.name).second)
+                errors.push_back(colPath + ": backgrounds: \"" + bg.name +
+                                 "\" is used twice; item names must differ");
+        for (const auto& ch : data.characters)
+            if (!names.insert(ch.name).second)
+                errors.push_back(colPath + ": characters: \"" + ch.name +
+                                 "\" is already an item's name; item names must differ");
     }
 
     if (errors.size() != before) return false;
@@ -203,14 +213,33 @@ bool GameData::Load(const std::string& folder, GameData& out, std::vector<std::s
 
 bool GameData::LoadLevels(const std::string& levelFile, std::vector<std::string>& errors) {
     LevelLimits limits = LevelLimits::FromTuning(tuning);
-    if (levelFile.empty()) return LevelData::LoadFolder(folder + "/levels", limits, levels, errors);
-    LevelDef def;
-    if (!LevelData::LoadFile(levelFile, def, errors)) return false;
-    if (!LevelData::Check(def, limits, errors)) return false;
-    // A level tried on its own is playable whatever its price.
-    def.isFree = true;
-    def.price = 0;
-    levels = {std::move(def)};
+    std::vector<LevelDef> loaded;
+    if (levelFile.empty()) {
+        if (!LevelData::LoadFolder(folder + "/levels", limits, loaded, errors)) return false;
+    } else {
+        LevelDef def;
+        if (!LevelData::LoadFile(levelFile, def, errors)) return false;
+        if (!LevelData::Check(def, limits, errors)) return false;
+        // A level tried on its own is playable whatever its price.
+        def.isFree = true;
+        def.price = 0;
+        loaded.push_back(std::move(def));
+    }
+    // An item's name is its unlock key: a level named like a background or a character would
+    // be bought with it.
+    size_t before = errors.size();
+    for (const LevelDef& level : loaded) {
+        for (const BackgroundDef& bg : backgrounds)
+            if (bg.name == level.name)
+                errors.push_back(level.file + ": name: \"" + level.name +
+                                 "\" is also a background's name; item names must differ");
+        for (const CharacterDef& ch : characters)
+            if (ch.name == level.name)
+                errors.push_back(level.file + ": name: \"" + level.name +
+                                 "\" is also a character's name; item names must differ");
+    }
+    if (errors.size() != before) return false;
+    levels = std::move(loaded);
     return true;
 }
 

@@ -60,7 +60,8 @@ TEST_F(GameManagerTest, OpeningSpeedUpTimings) {
         w->Step();
     EXPECT_NEAR(w->time().now() - start, 0.5, 1.0 / 30 + 1e-9);
     EXPECT_TRUE(pc()->isPlay);
-    EXPECT_EQ(pc()->createBallSpeed, 0.0f);  // the new interval comes 0.1 s later
+    // The opening interval holds for 0.1 s more; then the normal one follows.
+    EXPECT_FLOAT_EQ(pc()->createBallSpeed, 0.05f / gm()->speedUp);
     w.RunSeconds(0.1 + 1.0 / 30);
     EXPECT_FLOAT_EQ(pc()->createBallSpeed, 0.97f);
 }

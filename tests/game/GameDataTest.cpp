@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "../GameTestSupport.h"
 #include "game/GameData.h"
@@ -60,6 +61,10 @@ TEST(GameDataTest, FaultsNameFileAndPlaceAndNothingIsKept) {
             "look": {"style": "dots", "top": "#000000", "bottom": "#FFFFFF"}}],
             "characters": [{"name": "B", "price": 10, "free": false, "look": "glossy"}]})",
          "first character must be free"},
+        {"{}", R"({"backgrounds": [{"name": "A", "price": 0, "free": true,
+            "look": {"style": "dots", "top": "#000000", "bottom": "#FFFFFF"}}],
+            "characters": [{"name": "A", "price": 0, "free": true, "look": "glossy"}]})",
+         "\"A\" is already an item's name"},
     };
     for (const Case& c : cases) {
         Write(dir.File("game.json"), c.game);
@@ -83,6 +88,28 @@ TEST(GameDataTest, SetOverridesAreChecked) {
     EXPECT_FALSE(t.Override("GameManager.timeSpeedUp=fast", err));
     EXPECT_NE(err.find("expected a number"), std::string::npos);
     EXPECT_FALSE(t.Override("GameManager=1", err));
+}
+
+TEST(GameDataTest, TheShippedLevelsLoadAndALevelCannotShareAnItemsName) {
+    GameData data;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(GameData::Load(BEADLINE_SOURCE_DIR "/assets", data, errors)) << errors[0];
+    ASSERT_TRUE(data.LoadLevels("", errors)) << errors[0];
+    EXPECT_GE(data.levels.size(), 6u);
+
+    // The first background's name given to a level: buying one would unlock the other.
+    test::TempDir dir;
+    std::ifstream in(BEADLINE_SOURCE_DIR "/assets/levels/03-zigzag.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto doc = nlohmann::json::parse(text.str());
+    doc["name"] = data.backgrounds[0].name;
+    Write(dir.File("clash.json"), doc.dump());
+    std::vector<std::string> faults;
+    EXPECT_FALSE(data.LoadLevels(dir.File("clash.json"), faults));
+    EXPECT_TRUE(Contains(faults, "is also a background's name"))
+        << (faults.empty() ? "" : faults[0]);
+    EXPECT_GE(data.levels.size(), 6u) << "nothing is half-loaded";
 }
 
 }  // namespace

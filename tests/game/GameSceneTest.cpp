@@ -76,10 +76,11 @@ TEST_F(GameSceneTest, ARestartKeepsTheLongLivedManagersAndGoesStraightToPlay) {
 }
 
 TEST_F(GameSceneTest, AutostartBeginsARunOnTheFirstFrame) {
+    int games = GameManager::GameCount();
     Register(GameSceneOptions{.autostart = true});
     w->Step();
     EXPECT_EQ(GameManager::Instance()->GameState(), GameState::Playing);
-    EXPECT_EQ(GameManager::GameCount(), 0);
+    EXPECT_EQ(GameManager::GameCount(), games);
 }
 
 }  // namespace
