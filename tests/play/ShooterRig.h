@@ -33,7 +33,8 @@
 
 namespace beadline::test {
 
-struct TraceRecord {
+// Named apart from the other test kits' records: one program links them all.
+struct ShooterTraceLine {
     uint64_t frame;
     double time;
     std::string ev;
@@ -57,7 +58,7 @@ class ShooterRig {
     engine::LogCapture log;
     GameWorld w;
     engine::Input* input = nullptr;
-    std::vector<TraceRecord> trace;
+    std::vector<ShooterTraceLine> trace;
     std::shared_ptr<engine::Sprite> ballSprites[3];
     std::shared_ptr<engine::Sprite> backgroundSprite;
 
