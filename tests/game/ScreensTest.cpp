@@ -16,6 +16,7 @@
 #include "engine/ui/Button.h"
 #include "flow/CoinManager.h"
 #include "flow/GameManager.h"
+#include "flow/ScoreManager.h"
 #include "game/GameData.h"
 #include "game/GameScene.h"
 #include "game/RewardScreens.h"
@@ -153,9 +154,12 @@ TEST_F(ScreensTest, EveryScreenRenders) {
 
     ui->StartGame();
     shoot("playing", 4.0);
+    if (ScoreManager* score = ScoreManager::Instance()) score->AddScore(1250);
     ui->EndGame();
-    shoot("game-over", 2.0);
+    shoot("share", 2.0);
     ui->HideShareUI();
+    shoot("game-over", 0.4);
+    EXPECT_TRUE(ui->newBestScore->activeSelf());
     ui->ShowRewardUI(45);
     shoot("reward", 1.2);
     ui->HideRewardUI();
@@ -164,7 +168,7 @@ TEST_F(ScreensTest, EveryScreenRenders) {
     world.Step();
     ui->ShowLeaderboardUI();
     shoot("leaderboard", 0.6);
-    EXPECT_EQ(shots.size(), 11u);
+    EXPECT_EQ(shots.size(), 12u);
 }
 
 TEST_F(ScreensTest, ButtonsCallTheirOperations) {
