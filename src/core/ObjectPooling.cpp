@@ -30,6 +30,7 @@ engine::GameObject* ObjectPooling::MakeCopy(const engine::GameObject* original) 
 
 void ObjectPooling::PoolingObject(int packageID) {
     pooledObjects.clear();
+    pooledPackage_ = -1;
     if (packageID < 0 || static_cast<size_t>(packageID) >= poolObject.size()) {
         engine::Log::Warning("ball pool: no package " + std::to_string(packageID) + " (have " +
                              std::to_string(poolObject.size()) + ")");
@@ -41,6 +42,7 @@ void ObjectPooling::PoolingObject(int packageID) {
         for (int n = 0; n < item.amountToPool; ++n)
             if (engine::GameObject* copy = MakeCopy(tpl)) pooledObjects.emplace_back(copy);
     }
+    pooledPackage_ = packageID;
 }
 
 void ObjectPooling::DestroyPoolObject() {
@@ -54,10 +56,11 @@ engine::GameObject* ObjectPooling::GetPooledObjectByTag(const std::string& tag) 
         if (go && !go->activeInHierarchy() && !go->destroyRequested() && go->CompareTag(tag))
             return go;
     }
-    // Growth always reads the second package, whichever package is pooled; without one there
-    // is nothing to grow from.
-    if (poolObject.size() < 2) return nullptr;
-    for (const ObjectPoolItem& item : poolObject[1].itemsToPool) {
+    // Growth copies the pooled package's own templates: a ball grown mid-run must look like
+    // the others of the chosen character. Without a pooled package there is nothing to grow.
+    if (pooledPackage_ < 0 || static_cast<size_t>(pooledPackage_) >= poolObject.size())
+        return nullptr;
+    for (const ObjectPoolItem& item : poolObject[static_cast<size_t>(pooledPackage_)].itemsToPool) {
         const engine::GameObject* tpl = item.objectToPool.get();
         if (!tpl || !item.shouldExpand || !tpl->CompareTag(tag)) continue;
         engine::GameObject* copy = MakeCopy(tpl);

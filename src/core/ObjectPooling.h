@@ -30,7 +30,8 @@ class ObjectPooling : public engine::Component {
 
     void PoolingObject(int packageID);
     void DestroyPoolObject();
-    // An inactive copy with the tag, grown from package 1 when allowed; none otherwise.
+    // An inactive copy with the tag, grown from the pooled package when its item allows; none
+    // otherwise.
     engine::GameObject* GetPooledObjectByTag(const std::string& tag);
 
     void Awake() override;
@@ -39,6 +40,7 @@ class ObjectPooling : public engine::Component {
 
   private:
     engine::GameObject* MakeCopy(const engine::GameObject* original);
+    int pooledPackage_ = -1;  // the package PoolingObject last filled the pool from
     static inline engine::Ref<ObjectPooling> sharedInstance_;
 };
 

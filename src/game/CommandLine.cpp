@@ -154,6 +154,24 @@ const std::vector<CommandLine::Option>& CommandLine::Options() {
          NonEmpty("--replay", "a file name", &CommandLine::replay)},
         {"--level-file", "FILE", "play the level in FILE instead of the collection's levels",
          NonEmpty("--level-file", "a file name", &CommandLine::levelFile)},
+        {"--clock-start", "T",
+         "headless: the date-time the run's clock starts at, in Unix seconds (UTC)",
+         [](CommandLine& c, const std::string& v, std::string& error) {
+             int64_t t;
+             std::string s = v;
+             auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), t);
+             // Years 1970 to 9999: what the packed date-time form can hold.
+             if (ec != std::errc() || p != s.data() + s.size() || t < 0 || t > 253402300799) {
+                 error =
+                     "--clock-start expects Unix seconds from 0 to 253402300799, got '" + v + "'";
+                 return false;
+             }
+             c.clockStart = t;
+             return true;
+         }},
+        {"--clips", nullptr,
+         "headless: record clips of the run for sharing (costs a drawing per clip frame)",
+         Flag(&CommandLine::clips)},
         {"--watch", nullptr, "with --level-file: rebuild the play field when the file changes",
          Flag(&CommandLine::watch)},
     };

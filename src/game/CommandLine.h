@@ -31,6 +31,11 @@ struct CommandLine {
     std::string replay;
     std::string levelFile;
     bool watch = false;
+    bool clips = false;
+    // Headless runs read the local date-time from a clock that starts here (Unix seconds,
+    // UTC) and moves with game time, so a run is the same whenever it is played.
+    int64_t clockStart = 1798761600;  // 2027-01-01 00:00:00 UTC  // headless: keep recording clips
+                                      // of the run for sharing
 
     // Fills `out`; on a bad argument returns false with a message naming it.
     static bool Parse(const std::vector<std::string>& args, CommandLine& out, std::string& error);

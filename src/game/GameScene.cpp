@@ -26,6 +26,8 @@
 #include "game/BuiltinArt.h"
 #include "game/BuiltinSound.h"
 #include "game/LevelData.h"
+#include "game/RewardScreens.h"
+#include "game/Screens.h"
 #include "play/PlayerController.h"
 #include "ui/AndroidBackButtonHandler.h"
 #include "ui/AppInfo.h"
@@ -102,6 +104,9 @@ struct SceneState {
 // Balls draw over the track and the play field; effects over the balls.
 constexpr int kBallOrder = 10;
 constexpr int kEffectOrder = 15;
+// Copies made up front per colour: enough for a long chain and the final rush; more grow on
+// demand.
+constexpr int kBallsPerColour = 80;
 // A little smaller than half the spacing, so that neighbours on the path do not touch.
 constexpr float kBallColliderRadius = 0.48f;
 
@@ -244,6 +249,7 @@ void BuildManagers(World& w, SceneState& s) {
     tuning.ApplyTo("PremiumFeaturesManager",
                    manager("PremiumFeaturesManager")->AddComponent<PremiumFeaturesManager>());
     manager("AndroidBackButtonHandler")->AddComponent<AndroidBackButtonHandler>();
+    BuildServiceManagers(w, tuning);
 }
 
 void BuildPlayField(World& w, SceneState& s) {
@@ -313,13 +319,19 @@ void BuildPlayField(World& w, SceneState& s) {
     for (const auto& set : s.library.ballTemplates) {
         PoolObject package;
         for (const auto& t : set)
-            package.itemsToPool.push_back(ObjectPoolItem{t, true, 40});
+            package.itemsToPool.push_back(ObjectPoolItem{t, true, kBallsPerColour});
         pool->poolObject.push_back(std::move(package));
     }
+
+    // The screens come before the game manager: the screen manager's start step must run
+    // first, or the start screen would cover a restarted run.
+    ScreenRefs screens;
+    BuildScreens(w, *s.data, screens);
 
     auto* gm = w.CreateGameObject("GameManager")->AddComponent<GameManager>();
     tuning.ApplyTo("GameManager", gm);
     gm->playerController = player;
+    gm->mainCanvas = screens.canvas;
 }
 
 }  // namespace

@@ -129,13 +129,16 @@ int main(int argc, char** argv) {
     world.time().SetTargetFrameRate(30);
     std::string folder = engine::PrefsStore::DataFolder(cl.dataDir);
     world.SetPrefs(engine::PrefsStore::Open(folder + "/" + engine::PrefsStore::kFileName));
+    if (loop->headless()) world.app().SetFixedUtc(cl.clockStart * 1000000);
     loop->Attach(world);
     // Nobody watches a headless run: frames are drawn only when a picture is asked for.
     if (loop->headless()) loop->renderer()->SetDrawOnDemand(true);
     engine::AudioSystem::Settings audio;
     if (loop->headless()) audio.driver = engine::AudioSystem::kDummyDriver;
     world.AddSystem<engine::AudioSystem>(audio);
-    world.AddSystem<services::ServicesSystem>(std::make_unique<services::DesktopServices>(world));
+    auto* servicesSystem = world.AddSystem<services::ServicesSystem>(
+        std::make_unique<services::DesktopServices>(world));
+    servicesSystem->SetFeedRecorder(!loop->headless() || cl.clips);
 
     Recording record;
     record.seed = cl.seed;

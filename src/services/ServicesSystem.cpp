@@ -44,7 +44,7 @@ void ServicesSystem::EndFrame(engine::World& world) {
 void ServicesSystem::FeedRecorder(engine::World& world) {
     // Peeks without the traced GetRecorder: this runs every frame.
     ClipRecorder* recorder = services_->recorder();
-    if (!recorder || !recorder->WantsFrame()) return;
+    if (!feedRecorder_ || !recorder || !recorder->WantsFrame()) return;
     engine::Renderer* renderer = world.GetSystem<engine::Renderer>();
     if (!renderer || !renderer->device()) return;
     // The frame as the player saw it; the recorder scales it down to the clip size.

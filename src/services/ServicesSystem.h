@@ -22,6 +22,10 @@ class ServicesSystem : public engine::WorldSystem {
     // The layer of a world, or null when it has none.
     static MobileServices* Find(const engine::World& world);
 
+    // Whether the clip recorder is fed the frames. A headless run nobody watches turns it off
+    // (each fed frame costs a full drawing); the recorder then keeps no clip.
+    void SetFeedRecorder(bool feed) { feedRecorder_ = feed; }
+
     void BeginFrame(engine::World& world) override;
     // Also hands the drawn frame to the clip recorder when it wants one.
     void EndFrame(engine::World& world) override;
@@ -30,6 +34,7 @@ class ServicesSystem : public engine::WorldSystem {
     void FeedRecorder(engine::World& world);
 
     std::unique_ptr<MobileServices> services_;
+    bool feedRecorder_ = true;
 };
 
 }  // namespace beadline::services
