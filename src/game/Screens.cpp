@@ -417,6 +417,18 @@ class PriceTagFollower : public Component {
     }
 };
 
+// A full-screen dim that shows while another element does (the game-over screen's restart
+// button), so a finished run reads as over while the balls roll away behind it.
+class DimWhileShown : public Component {
+  public:
+    Ref<GameObject> source;
+    Ref<Image> dim;
+    void LateUpdate() override {
+        bool shown = source && source->activeInHierarchy();
+        if (dim && dim->enabled() != shown) dim->SetEnabled(shown);
+    }
+};
+
 class ShowcaseScreen : public Component {
   public:
     Ref<UIManager> ui;
@@ -982,10 +994,19 @@ void BuildScreens(World& w, const GameData& data, ScreenRefs& refs) {
     ui->mainCanvas = main;
     Vignette(w, main->transform, true, 560);
     Vignette(w, main->transform, false, 820);
+    GameObject* dimGo = kit::Node(w, "Game Over Dim", main->transform);
+    RT(dimGo)->Stretch();
+    Image* dim = dimGo->AddComponent<Image>();
+    dim->color = pal::Night.WithAlpha(0.55f);
+    dim->raycastTarget = false;
+    dim->SetEnabled(false);
     BuildHeader(b, main);
     BuildTitle(b, main);
     BuildScore(b, main);
     BuildCentreButtons(b, main);
+    auto* dimmer = dimGo->AddComponent<DimWhileShown>();
+    dimmer->source = ui->restartBtn;
+    dimmer->dim = dim;
     BuildOffers(b, main);
     BuildMenu(b, main);
     BuildSettings(b, main);
