@@ -26,6 +26,7 @@
 #include "game/TraceWriter.h"
 #include "services/ServicesSystem.h"
 #include "services/desktop/DesktopServices.h"
+#include "ui/AchievementUnlocker.h"
 
 using namespace beadline;
 
@@ -128,6 +129,8 @@ int main(int argc, char** argv) {
     engine::World world(loop->clockMode(), cl.seed);
     world.time().SetTargetFrameRate(30);
     std::string folder = engine::PrefsStore::DataFolder(cl.dataDir);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     world.SetPrefs(engine::PrefsStore::Open(folder + "/" + engine::PrefsStore::kFileName));
     if (loop->headless()) world.app().SetFixedUtc(cl.clockStart * 1000000);
     loop->Attach(world);
@@ -136,8 +139,16 @@ int main(int argc, char** argv) {
     engine::AudioSystem::Settings audio;
     if (loop->headless()) audio.driver = engine::AudioSystem::kDummyDriver;
     world.AddSystem<engine::AudioSystem>(audio);
+    // The desktop's achievements screen lists the game's achievements, locked until earned.
+    services::DesktopSettings desktop;
+    {
+        AchievementUnlocker names;
+        data->tuning.ApplyTo("AchievementUnlocker", &names);
+        for (const ScoreAchievement& a : names.achievements)
+            desktop.achievements.push_back(a.achievementName);
+    }
     auto* servicesSystem = world.AddSystem<services::ServicesSystem>(
-        std::make_unique<services::DesktopServices>(world));
+        std::make_unique<services::DesktopServices>(world, desktop));
     servicesSystem->SetFeedRecorder(!loop->headless() || cl.clips);
 
     Recording record;
