@@ -237,7 +237,9 @@ void BallController::Move() {
                                                 speed * time().deltaTime()));
     IncreaseWayPoint(transform, currentWayPointID);
     BallController* a = this;
-    for (BallController* b = oldBall.get(); b; a = b, b = b->oldBall.get()) {
+    int guard = 0;
+    for (BallController* b = oldBall.get(); b && guard++ < chain::kMaxWalk;
+         a = b, b = b->oldBall.get()) {
         const int k = a->currentWayPointID;
         const Vector3 aPos = a->transform->position();
         const Vector3 w = Waypoint(std::max(k - 1, 0));
@@ -268,7 +270,9 @@ void BallController::MoveBackLeader() {
         return;
     }
     BallController* a = this;
-    for (BallController* b = previousBall.get(); b; a = b, b = b->previousBall.get()) {
+    int guard = 0;
+    for (BallController* b = previousBall.get(); b && guard++ < chain::kMaxWalk;
+         a = b, b = b->previousBall.get()) {
         const int k = a->currentWayPointID;
         const int e = k + 1;
         const Vector3 aPos = a->transform->position();
@@ -285,10 +289,10 @@ void BallController::MoveBackLeader() {
 }
 
 void BallController::AbandonPullBack() {
-    // The pulled stretch reached the spawn point without meeting the stretch behind: there is
-    // nothing to join, so the pull-back ends here and the hit resolves instead of waiting for
-    // an arrival that cannot come.
-    engine::Log::Warning("A pull-back reached the start of the path without meeting the chain");
+    // The pulled stretch cannot join the stretch behind (it reached the spawn point without
+    // meeting it, or what it met belongs to itself): the pull-back ends here and the hit
+    // resolves instead of waiting for an arrival that cannot come.
+    engine::Log::Warning("A pull-back ended without meeting the chain behind");
     isMoveBack = false;
     MoveBack(false);
     isMovingBack = false;
@@ -373,7 +377,8 @@ void BallController::FixBeforeMove(Vector3 position, int wayPointID) {
     BallController* b = this;
     Vector3 p = position;
     int id = wayPointID;
-    while (b) {
+    int guard = 0;
+    while (b && guard++ < chain::kMaxWalk) {
         int n = id;
         const Vector3 q = b->CalculateDistanceAhead(p, id, n);
         b->transform->SetPosition(q);
@@ -394,7 +399,8 @@ void BallController::FixBeforeMove(Vector3 position, int wayPointID) {
 void BallController::MoveFoward() {
     // Every marked ball takes the slot of the ball ahead as it stands now, before any of them
     // moves: the order in which the balls hear the event must not shift the slots.
-    for (BallController* b = this; b; b = b->previousBall.get()) {
+    int guard = 0;
+    for (BallController* b = this; b && guard++ < chain::kMaxWalk; b = b->previousBall.get()) {
         b->isMoveToward = true;
         BallController* ahead = b->previousBall.get();
         if (ahead) {
@@ -450,7 +456,8 @@ engine::Routine BallController::MoveToward(int lenght) {
 
 void BallController::SetInterrupted(bool interrupted, bool isSetMove) {
     BallController* last = this;
-    for (BallController* b = this; b; b = b->previousBall.get()) {
+    int guard = 0;
+    for (BallController* b = this; b && guard++ < chain::kMaxWalk; b = b->previousBall.get()) {
         b->isInterrupted = interrupted;
         if (isSetMove && !interrupted) b->move = true;
         last = b;

@@ -3,6 +3,7 @@
 // scanning the chain. The walks touch exactly the balls they pass and stop at a gap or at the
 // first ball of another colour.
 #include "core/BallController.h"
+#include "core/ChainSupport.h"
 
 namespace beadline {
 
@@ -21,24 +22,28 @@ BallController* SameBehind(const BallController& b) {
 }  // namespace
 
 void BallController::SetRangeColorBallForward(int range) {
-    for (BallController* b = this; b; b = SameAhead(*b))
+    int guard = 0;
+    for (BallController* b = this; b && guard++ < chain::kMaxWalk; b = SameAhead(*b))
         b->sameColorRange = range;
 }
 
 void BallController::SetRangeColorBallBackward(int range) {
-    for (BallController* b = this; b; b = SameBehind(*b))
+    int guard = 0;
+    for (BallController* b = this; b && guard++ < chain::kMaxWalk; b = SameBehind(*b))
         b->sameColorRange = range;
 }
 
 void BallController::SetOrderOfBallForward(int orderRange) {
     int order = orderRange;
-    for (BallController* b = this; b; b = SameAhead(*b))
+    int guard = 0;
+    for (BallController* b = this; b && guard++ < chain::kMaxWalk; b = SameAhead(*b))
         b->orderOfBall = order--;
 }
 
 void BallController::SetOrderOfBallBackward(int order, int orderCount) {
     int value = order - orderCount;
-    for (BallController* b = this; b; b = SameBehind(*b))
+    int guard = 0;
+    for (BallController* b = this; b && guard++ < chain::kMaxWalk; b = SameBehind(*b))
         b->orderOfBall = value++;
 }
 
@@ -47,7 +52,8 @@ void BallController::SetOldColorBall(const engine::Ref<BallController>& ball) {
         oldColorBall = nullptr;
         return;
     }
-    for (BallController* b = this; b; b = SameAhead(*b))
+    int guard = 0;
+    for (BallController* b = this; b && guard++ < chain::kMaxWalk; b = SameAhead(*b))
         b->oldColorBall = ball;
 }
 
@@ -56,14 +62,16 @@ void BallController::SetPreviousColorBall(const engine::Ref<BallController>& bal
         previousColorBall = nullptr;
         return;
     }
-    for (BallController* b = this; b; b = SameBehind(*b))
+    int guard = 0;
+    for (BallController* b = this; b && guard++ < chain::kMaxWalk; b = SameBehind(*b))
         b->previousColorBall = ball;
 }
 
 void BallController::CountSameColorRangeForward(int startCount) {
     int count = startCount;
     BallController* front = this;
-    while (BallController* n = SameAhead(*front)) {
+    int guard = 0;
+    while (BallController* n = guard++ < chain::kMaxWalk ? SameAhead(*front) : nullptr) {
         ++count;
         front = n;
     }
@@ -74,7 +82,8 @@ void BallController::CountSameColorRangeForward(int startCount) {
 void BallController::CountSameColorRangeBackWard(int startCount) {
     int count = startCount;
     BallController* rear = this;
-    while (BallController* n = SameBehind(*rear)) {
+    int guard = 0;
+    while (BallController* n = guard++ < chain::kMaxWalk ? SameBehind(*rear) : nullptr) {
         ++count;
         rear = n;
     }

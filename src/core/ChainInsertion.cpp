@@ -7,6 +7,7 @@
 #include "core/ChainSupport.h"
 #include "core/EditorPathScript.h"
 #include "core/Trace.h"
+#include "engine/log/Log.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
@@ -350,11 +351,18 @@ void BallController::MakeConnectBetweenBall(BallController& behindBall, BallCont
                                             bool checkDestroy, bool moveAfterCheck) {
     BallController& a = aheadBall;
     BallController& b = behindBall;
+    PlayerController* shooter = Shooter();
+    // Stale colour links can pair a ball with one of its own stretch; joining those would make
+    // the chain loop. The join is refused and the hit goes on as if they had not touched.
+    if (chain::StretchAheadReaches(&a, &b)) {
+        engine::Log::Warning("Refused to join two balls of one stretch");
+        if (moveAfterCheck && shooter) shooter->onEndCollision();
+        return;
+    }
     const bool f = b.oldBall ? b.oldBall->isInterrupted : b.isInterrupted;
     a.SetInterrupted(f, false);
     b.previousBall = &a;
     a.oldBall = &b;
-    PlayerController* shooter = Shooter();
     if (!a.SameColor(b)) {
         b.SetPreviousColorBall(&a);
         a.SetOldColorBall(&b);

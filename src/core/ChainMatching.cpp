@@ -23,10 +23,14 @@ namespace {
 // Balls removed by the destruction now running; a destruction can start another one (a
 // pull-back that ends at once), so each keeps its own count.
 int removedCount = 0;
+// The ball just ahead of the run being destroyed, when the run had one.
+BallController* gapAheadOfRun = nullptr;
 
 }  // namespace
 
 void BallController::DestroySameColorBall(bool callNextMoveBack) {
+    BallController* const outerGap = gapAheadOfRun;
+    gapAheadOfRun = nullptr;
     const int outer = removedCount;
     removedCount = pendingRemoved_;
     pendingRemoved_ = 0;
@@ -41,6 +45,7 @@ void BallController::DestroySameColorBall(bool callNextMoveBack) {
     ++removedCount;
     const int count = removedCount;
     removedCount = outer;
+    gapAheadOfRun = outerGap;
     Trace::EmitWith("Destroy", [&] { return Trace::Fields{{"node", node}, {"count", count}}; });
 }
 
@@ -49,6 +54,7 @@ void BallController::DestroyForward(bool callNextMoveBack) {
         if (!ahead->SameColor(*this)) {
             // The stretch ahead of the run stops until something rejoins it.
             ahead->SetInterrupted(true, false);
+            gapAheadOfRun = ahead;
         } else {
             ahead->SetOldColorBall(oldColorBall);
             ahead->DestroyForward(callNextMoveBack);
@@ -69,17 +75,15 @@ void BallController::DestroyBackward(bool callNextMoveBack) {
     engine::Ref<BallController> o = chain::InChain(oldColorBall.get()) ? oldColorBall : nullptr;
     BallController* behind = oldBall.get();
     const bool isRear = !behind || !behind->SameColor(*this);
-    // The side ahead of the gap is the rear of the stretch ahead, the ball whose neighbour
-    // behind belongs to this run. Recorded colour links can name a ball farther ahead (joins
-    // leave counters and links as they were); pulling that one back would leave the balls
-    // behind it in place and never reach the stretch behind.
-    if (p && isRear) {
-        BallController* rear = p.get();
-        for (int guard = 0; guard < 100000 && rear->oldBall && !rear->oldBall->SameColor(*this) &&
-                            rear->oldBall != this;
-             ++guard)
-            rear = rear->oldBall.get();
-        p = rear;
+    // The side ahead of the gap is the ball the destruction found ahead of the run. A recorded
+    // colour link can name another ball: links are kept loosely, and a pooled ball named by an
+    // old link may be back in the chain somewhere else. Pulling such a ball back would never
+    // reach the stretch behind, so a link is trusted only when it lies ahead of this run.
+    if (isRear) {
+        if (chain::InChain(gapAheadOfRun))
+            p = gapAheadOfRun;
+        else if (p && p->currentWayPointID < currentWayPointID)
+            p = nullptr;
     }
     bool pullBackStarted = false;
     // The two sides of the gap must be two balls: a run whose colour links both name one ball
@@ -115,7 +119,8 @@ void BallController::DestroyBackward(bool callNextMoveBack) {
 }
 
 void BallController::MoveBack(bool isMove) {
-    for (BallController* b = this; b; b = b->previousBall.get()) {
+    int guard = 0;
+    for (BallController* b = this; b && guard++ < chain::kMaxWalk; b = b->previousBall.get()) {
         b->moveBack = isMove;
         if (!isMove) continue;
         PlayerController::StartMoveback.Subscribe(b, &BallController::BeginMoveBack);
@@ -169,6 +174,10 @@ void BallController::BeginNextMoveBack() {
 void BallController::StopPullBallBack(BallController& other) {
     BallController& f = other;
     PlayerController* shooter = Shooter();
+    if (chain::StretchAheadReaches(this, &f)) {
+        AbandonPullBack();
+        return;
+    }
     isMoveBack = false;
     MoveBack(false);
     isMovingBack = false;
