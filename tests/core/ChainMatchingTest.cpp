@@ -102,6 +102,60 @@ TEST_F(ChainMatchingTest, AStretchAheadThatIsBehindByWaypointIsNotPulledBack) {
     EXPECT_EQ(events->endCollision, 1);
 }
 
+// Colour links are kept loosely: a reset ball clears only its nearest links, and pooled balls
+// come back elsewhere. A destruction must not act on a link that no longer describes the chain.
+TEST_F(ChainMatchingTest, StaleColourLinksNeverStartAPullBackThatCannotArrive) {
+    struct Case {
+        const char* what;
+        bool staleIsShot;  // the link names the loaded shot ball, else a chain ball behind
+    };
+    for (const Case c : {Case{"link to the loaded shot ball", true},
+                         Case{"link to a ball behind the run", false}}) {
+        SCOPED_TRACE(c.what);
+        events->endCollision = events->finishMoveBack = events->startMoveback = 0;
+        auto balls = Chain({Y, R, G, G, G, R, Y}, 12.0f);
+        BallController* stale = c.staleIsShot ? ShotBall(R, {0, -5, 0}) : balls[5];
+        w.Step();
+        for (size_t i : {2u, 3u, 4u})
+            balls[i]->previousColorBall = stale;
+        DestroyFrom(balls[3]);
+        // The ball the destruction found ahead of the run is pulled back onto the red behind.
+        EXPECT_TRUE(balls[1]->isMoveBack);
+        EXPECT_FALSE(stale->isMoveBack);
+        gw.RunSeconds(0.6);
+        EXPECT_EQ(events->finishMoveBack, 1);
+        EXPECT_EQ(balls[1]->oldBall, balls[5]);
+        EXPECT_EQ(events->endCollision, 1);
+        for (BallController* b : balls)
+            if (Active(b)) b->LeavePlay();
+        if (Active(stale)) stale->LeavePlay();
+    }
+}
+
+TEST_F(ChainMatchingTest, APullBackThatMeetsNothingEndsTheHitAtTheSpawnPoint) {
+    auto balls = Chain({Y, R, G, G, G, R, Y}, 8.0f);
+    // The red behind the run stands, by its links, behind it, but is somewhere else.
+    balls[5]->transform->SetPosition({9.5f, 3.0f, 0});
+    DestroyFrom(balls[3]);
+    ASSERT_TRUE(balls[1]->isMoveBack);
+    gw.RunSeconds(1.0);
+    EXPECT_FALSE(balls[1]->isMoveBack);
+    EXPECT_FALSE(balls[1]->isMovingBack);
+    EXPECT_FALSE(balls[0]->isMovingBack);
+    EXPECT_EQ(events->finishMoveBack, 1);
+    EXPECT_EQ(events->endCollision, 1);
+}
+
+TEST_F(ChainMatchingTest, AJoinWithinOneStretchIsRefused) {
+    auto balls = Chain({R, G, Y}, 8.0f);
+    balls[0]->MakeConnectBetweenBall(*balls[0], *balls[2], true, true);
+    EXPECT_FALSE(balls[0]->previousBall);
+    EXPECT_EQ(balls[2]->oldBall, nullptr);
+    EXPECT_EQ(balls[1]->oldBall, balls[2]);
+    gw.RunSeconds(0.1);
+    EXPECT_EQ(events->endCollision, 1) << "the hit still resolves";
+}
+
 // Front to rear: Y G | R R R | G G Y Y R. Destroying the reds pulls the G back onto G G (a
 // combo), which pulls the Y back onto Y Y (a second combo).
 std::vector<std::string> TwoComboChain() {
