@@ -6,16 +6,20 @@
 
 #include "collections/BackGround.h"
 #include "collections/BackGroundManager.h"
+#include "collections/BackGroundScroller.h"
 #include "collections/Character.h"
 #include "collections/CharacterManager.h"
+#include "collections/CharacterScroller.h"
 #include "collections/Level.h"
 #include "collections/LevelManager.h"
 #include "collections/LevelScroller.h"
 #include "collections/OnClickLevel.h"
 #include "collections/PopUpController.h"
 #include "collections/ScrollViewController.h"
+#include "core/ObjectPooling.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
@@ -240,6 +244,9 @@ void DressCharacterCell(World& w, GameObject* t, const CharacterDef* def, int in
     auto* handler = t->AddComponent<OnClickCharacter>();
     handler->lockImage = Marker(w, t->transform, "Lock", false, price)->gameObject;
     handler->unlockImage = Marker(w, t->transform, "Unlock", true, price, true)->gameObject;
+    // Hidden until the cell's rules show one (the grid's layout, or the cell being shown).
+    handler->lockImage->SetActive(false);
+    handler->unlockImage->SetActive(false);
     std::string name = def ? def->name : record->characterName;
     Text* label = kit::Label(w, t->transform, "Name", name, type::Tiny, pal::Muted);
     RT(label->gameObject)->Place({0.5f, 0.0f}, {240, 40}, {0, 8});
@@ -276,6 +283,8 @@ void DressBackgroundFrame(World& w, GameObject* frame, const BackgroundDef* def,
     auto* handler = picture->AddComponent<OnClickBackGround>();
     handler->lockImage = Marker(w, picture->transform, "Lock", false, record->price)->gameObject;
     handler->unlockImage = Marker(w, picture->transform, "Unlock", true, record->price)->gameObject;
+    handler->lockImage->SetActive(false);
+    handler->unlockImage->SetActive(false);
     Text* label = kit::Label(w, picture->transform, "Name",
                              def ? def->name : record->backGroundName, type::Tiny, pal::Ink);
     RT(label->gameObject)->Place({0.5f, 1.0f}, {200, 44}, {0, -6});
@@ -299,6 +308,8 @@ GameObject* LevelCellTemplate(World& w) {
     auto* handler = picture->AddComponent<OnClickLevel>();
     handler->lockImage = Marker(w, picture->transform, "Lock", false, 0)->gameObject;
     handler->unlockImage = Marker(w, picture->transform, "Unlock", true, 0)->gameObject;
+    handler->lockImage->SetActive(false);
+    handler->unlockImage->SetActive(false);
     picture->AddComponent<LevelPriceLabels>();
     return root;
 }
@@ -314,10 +325,13 @@ class CellDresser : public Component {
         if (!data) return;
         World& w = world();
         if (CharacterManager* cm = CharacterManager::Instance())
-            for (size_t i = 0; i < cm->characters.size(); ++i)
-                DressCharacterCell(w, cm->characters[i].get(),
+            for (size_t i = 0; i < cm->characters.size(); ++i) {
+                GameObject* t = cm->characters[i].get();
+                DressCharacterCell(w, t,
                                    i < data->characters.size() ? &data->characters[i] : nullptr,
                                    static_cast<int>(i));
+                PaintBalls(t, i);
+            }
         if (BackGroundManager* bm = BackGroundManager::Instance())
             for (size_t i = 0; i < bm->backGroundFrame.size(); ++i)
                 DressBackgroundFrame(w, bm->backGroundFrame[i].get(),
@@ -327,6 +341,23 @@ class CellDresser : public Component {
     }
 
   private:
+    // The cell's own ball pictures, so that a copy made outside the grid (the 3D carousel)
+    // shows the character too; the grid sets the same pictures on its copies.
+    static void PaintBalls(GameObject* cell, size_t index) {
+        ObjectPooling* pool = ObjectPooling::SharedInstance();
+        if (!cell || !pool || index >= pool->poolObject.size()) return;
+        const auto& items = pool->poolObject[index].itemsToPool;
+        for (int k = 0;
+             k < 3 && k < static_cast<int>(items.size()) && k < cell->transform->childCount();
+             ++k) {
+            auto* image = cell->transform->GetChild(k)->gameObject->GetComponent<Image>();
+            auto* ball = items[k].objectToPool
+                             ? items[k].objectToPool->GetComponent<SpriteRenderer>()
+                             : nullptr;
+            if (image && ball && !image->sprite) image->sprite = ball->sprite;
+        }
+    }
+
     void DrawLevelPictures() {
         LevelManager* lm = LevelManager::Instance();
         if (!lm) return;
@@ -400,9 +431,6 @@ class GameServicesPanel : public Component {
     }
 };
 
-// The levels as a 3D carousel, opened from the collection screen: a camera of its own looks
-// at copies of the play fields far from the game's; the screen shows only its bars over it.
-// The carousel and its camera exist while the view is open.
 // Shows a price tag's pill and coin exactly while its number is shown (the carousel hides the
 // number of free items).
 class PriceTagFollower : public Component {
@@ -429,11 +457,16 @@ class DimWhileShown : public Component {
     }
 };
 
+// The collection of the current tab as a 3D carousel, opened from the collection screen: a
+// camera of its own looks at copies of the items, far from the play field; the screen shows
+// only its bars over it. Levels stand in a row as play fields; balls turn on a ring and
+// backgrounds stand in a row, both on a world-space canvas, since their items are grid cells.
+// The carousel and its camera exist while the view is open.
 class ShowcaseScreen : public Component {
   public:
     Ref<UIManager> ui;
     Ref<GameObject> view;
-    Ref<Text> totalCoins, priceText;
+    Ref<Text> title, totalCoins, priceText;
     Ref<Image> priceImg;
     Ref<Button> selectButon, unlockButton, lockButton;
 
@@ -441,51 +474,158 @@ class ShowcaseScreen : public Component {
 
     void Open() {
         Close();
+        std::string tab = ui ? ui->currentTab : std::string("Level");
         if (ui) ui->characterSelectionUI->SetActive(false);
         if (view) view->SetActive(true);
-        GameObject* camGo = world().CreateGameObject("Carousel Camera");
-        camGo->transform->SetPosition({kFarX, 0, -40});
-        auto* cam = camGo->AddComponent<Camera>();
-        cam->orthographicSize = 21.0f;
-        cam->depth = 5.0f;
-        cam->backgroundColor = Color::FromHex(0x151A3A);
-        cam->cullingMask = Layers::Mask(Layers::LevelSelectionUI);
-        camera_ = camGo;
-        GameObject* go = world().CreateGameObject("Level Carousel");
-        go->SetActive(false);
-        go->transform->SetPosition({kFarX, 1.5f, 0});
-        auto* s = go->AddComponent<LevelScroller>();
-        s->LevelScrollerCamera = camGo;
-        s->levelSpace = 15.0f;
-        s->minScale = 0.62f;
-        s->maxScale = 1.0f;
-        s->moveForwardAmount = 2.0f;
-        s->scrollSpeedFactor = 2.5f;
-        s->totalCoins = totalCoins;
-        s->priceText = priceText;
-        s->priceImg = priceImg;
-        s->selectButon = selectButon;
-        s->unlockButton = unlockButton;
-        s->lockButton = lockButton;
-        if (selectButon) selectButon->onClick.Subscribe(s, &LevelScroller::SelectLevel);
-        if (unlockButton) unlockButton->onClick.Subscribe(s, &LevelScroller::UnlockLevel);
-        go->SetActive(true);
-        s->ShowLevelFromCamera();
-        carousel_ = go;
+        if (tab == "Character")
+            OpenCharacters();
+        else if (tab == "BackGround")
+            OpenBackgrounds();
+        else
+            OpenLevels();
     }
+
     void Close() {
         if (carousel_) world().Destroy(carousel_.get());
         if (camera_) world().Destroy(camera_.get());
         carousel_ = nullptr;
         camera_ = nullptr;
+        cellsPlaced_ = true;
         if (view && view->activeSelf()) {
             view->SetActive(false);
             if (ui) ui->characterSelectionUI->SetActive(true);
         }
     }
 
+    // Copies of grid cells keep their grid anchors; on the carousel's canvas each stands at
+    // its own size, centred where the carousel put it.
+    void LateUpdate() override {
+        if (!carousel_) return;
+        std::vector<Ref<GameObject>>* list = nullptr;
+        if (auto* c = carousel_->GetComponent<CharacterScroller>()) list = &c->listCharacter;
+        if (auto* b = carousel_->GetComponent<BackGroundScroller>()) list = &b->listbackGround;
+        if (!list || list->empty()) return;
+        // A canvas draws in child order: on the ring, the far side goes first.
+        std::vector<Transform*> order;
+        for (const auto& item : *list)
+            if (item) order.push_back(item->transform);
+        std::stable_sort(order.begin(), order.end(), [](Transform* a, Transform* b) {
+            return a->localPosition().z > b->localPosition().z;
+        });
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i]->GetSiblingIndex() != static_cast<int>(i))
+                order[i]->SetSiblingIndex(static_cast<int>(i));
+        if (cellsPlaced_) return;
+        for (const auto& item : *list) {
+            RectTransform* rt = item ? item->GetComponent<RectTransform>() : nullptr;
+            if (!rt) continue;
+            Vector3 p = item->transform->localPosition();
+            rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+            rt->pivot = {0.5f, 0.5f};
+            rt->sizeDelta = cellSize_;
+            rt->anchoredPosition = {p.x, p.y};
+        }
+        cellsPlaced_ = true;
+    }
+
   private:
+    Camera* MakeCamera(int layer, float z) {
+        GameObject* camGo = world().CreateGameObject("Carousel Camera");
+        camGo->transform->SetPosition({kFarX, 0, z});
+        auto* cam = camGo->AddComponent<Camera>();
+        cam->depth = 5.0f;
+        cam->backgroundColor = Color::FromHex(0x151A3A);
+        cam->cullingMask = Layers::Mask(layer);
+        cam->farClipPlane = 5000.0f;
+        camera_ = camGo;
+        return cam;
+    }
+
+    // A carousel root on a world-space canvas measured in canvas units.
+    GameObject* CanvasRoot(const std::string& name, int layer) {
+        GameObject* go = world().CreateGameObject(name);
+        go->SetActive(false);
+        go->SetLayer(layer);
+        go->transform->SetPosition({kFarX, 60, 0});
+        go->AddComponent<Canvas>()->renderMode = Canvas::RenderMode::WorldSpace;
+        go->AddComponent<RectTransform>()->sizeDelta = {3000, 1400};
+        return go;
+    }
+
+    template <class Scroller>
+    void Wire(Scroller* s, void (Scroller::*select)(), void (Scroller::*unlock)()) {
+        s->totalCoins = totalCoins;
+        s->priceText = priceText;
+        s->priceImg = priceImg;
+        s->selectButon = selectButon;
+        s->unlockButton = unlockButton;
+        s->lockButton = lockButton;
+        if (selectButon) selectButon->onClick.Subscribe(s, select);
+        if (unlockButton) unlockButton->onClick.Subscribe(s, unlock);
+    }
+
+    void OpenLevels() {
+        if (title) title->text = "LEVELS";
+        Camera* cam = MakeCamera(Layers::LevelSelectionUI, -40);
+        cam->orthographicSize = 21.0f;
+        GameObject* go = world().CreateGameObject("Level Carousel");
+        go->SetActive(false);
+        go->transform->SetPosition({kFarX, 1.5f, 0});
+        auto* s = go->AddComponent<LevelScroller>();
+        s->LevelScrollerCamera = camera_;
+        s->levelSpace = 15.0f;
+        s->minScale = 0.62f;
+        s->maxScale = 1.0f;
+        s->scrollSpeedFactor = 2.5f;
+        Wire(s, &LevelScroller::SelectLevel, &LevelScroller::UnlockLevel);
+        go->SetActive(true);
+        s->ShowLevelFromCamera();
+        carousel_ = go;
+    }
+
+    void OpenCharacters() {
+        if (title) title->text = "BALLS";
+        Camera* cam = MakeCamera(Layers::CharacterSelectionUI, -1500);
+        cam->fieldOfView = 52.0f;
+        GameObject* go = CanvasRoot("Ball Carousel", Layers::CharacterSelectionUI);
+        auto* s = go->AddComponent<CharacterScroller>();
+        s->characterScrollerCamera = camera_;
+        s->scrollerStyle = CharacterScroller::ScrollerStyle::Circle;
+        s->characterScrollerRadius = 520.0f;
+        s->minScale = 0.8f;
+        s->maxScale = 1.25f;
+        s->scrollSpeedFactor = 0.5f;
+        Wire(s, &CharacterScroller::SelectCharacter, &CharacterScroller::UnlockCharacter);
+        cellSize_ = {250, 260};
+        cellsPlaced_ = false;
+        go->SetActive(true);
+        s->ShowCharacterFromCamera();
+        carousel_ = go;
+    }
+
+    void OpenBackgrounds() {
+        if (title) title->text = "SCENES";
+        Camera* cam = MakeCamera(Layers::BackGroundSelectionUI, -1000);
+        cam->orthographicSize = 560.0f;
+        GameObject* go = CanvasRoot("Scene Carousel", Layers::BackGroundSelectionUI);
+        auto* s = go->AddComponent<BackGroundScroller>();
+        s->BackGroundScrollerCamera = camera_;
+        s->BackGroundSpace = 330.0f;
+        s->minScale = 0.8f;
+        s->maxScale = 1.6f;
+        s->moveForwardAmount = 0.0f;
+        s->scrollSpeedFactor = 16.0f;
+        Wire(s, &BackGroundScroller::SelectbackGround, &BackGroundScroller::UnlockbackGround);
+        cellSize_ = {190, 260};
+        cellsPlaced_ = false;
+        go->SetActive(true);
+        s->ShowBackGroundFromCamera();
+        carousel_ = go;
+    }
+
     Ref<GameObject> carousel_, camera_;
+    Vector2 cellSize_;
+    bool cellsPlaced_ = true;
 };
 
 // --- screens ---
@@ -871,7 +1011,7 @@ void BuildSelection(Build& b, ScreenRefs& refs, ShowcaseScreen* showcase) {
 
 ShowcaseScreen* BuildShowcase(Build& b) {
     World& w = b.w;
-    GameObject* holder = Node(w, "Level Showcase", b.canvas);
+    GameObject* holder = Node(w, "Showcase", b.canvas);
     RT(holder)->Stretch();
     auto* showcase = holder->AddComponent<ShowcaseScreen>();
     showcase->ui = b.ui;
@@ -886,13 +1026,14 @@ ShowcaseScreen* BuildShowcase(Build& b) {
     RT(bar)->pivot = {0.5f, 1.0f};
     RT(bar)->sizeDelta = {-60, 150};
     RT(bar)->anchoredPosition = {0, -40};
-    Button* back = RoundButton(w, bar->transform, "Back", pal::Slate, Icon::Left, 130);
+    Button* back = RoundButton(w, bar->transform, "Showcase Back", pal::Slate, Icon::Left, 130);
     RT(back->gameObject)->Place({0, 0.5f}, {130, 136});
     RT(back->gameObject)->pivot = {0, 0.5f};
     back->onClick.Subscribe(showcase, &ShowcaseScreen::Close);
     Text* title = kit::Label(w, bar->transform, "Title", "LEVELS", type::Heading - 8, pal::Ink);
     RT(title->gameObject)->Stretch(140, 0, 300, 0);
     kit::Shade(title, 0.4f);
+    showcase->title = title;
     Text* coins = kit::Counter(w, bar->transform, "Coins", {280, 100}, true);
     RT(coins->transform->parent()->gameObject)->Place({1, 0.5f}, {280, 100});
     RT(coins->transform->parent()->gameObject)->pivot = {1, 0.5f};
@@ -901,7 +1042,7 @@ ShowcaseScreen* BuildShowcase(Build& b) {
     RT(hint->gameObject)->Place({0.5f, 1.0f}, {600, 50}, {0, -220});
 
     GameObject* price = Node(w, "Price", view->transform);
-    RT(price)->Place({0.5f, 0.0f}, {330, 110}, {0, 330});
+    RT(price)->Place({0.5f, 0.0f}, {330, 110}, {0, 450});
     Image* pw = price->AddComponent<Image>();
     pw->sprite = kit::RoundedSprite(55);
     pw->type = Image::Type::Sliced;
@@ -923,7 +1064,7 @@ ShowcaseScreen* BuildShowcase(Build& b) {
 
     auto action = [&](const std::string& name, const std::string& text, Color fill, Icon icon) {
         Button* btn = PillButton(w, view->transform, name, text, fill, icon, {560, 170});
-        RT(btn->gameObject)->Place({0.5f, 0.0f}, {560, 170}, {0, 120});
+        RT(btn->gameObject)->Place({0.5f, 0.0f}, {560, 170}, {0, 290});
         RT(btn->gameObject)->pivot = {0.5f, 0.5f};
         return btn;
     };

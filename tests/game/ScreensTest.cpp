@@ -30,6 +30,7 @@ namespace beadline {
 namespace {
 
 using namespace engine;
+using Op = void (UIManager::*)();
 
 class ScreensTest : public ::testing::Test {
   protected:
@@ -136,20 +137,25 @@ TEST_F(ScreensTest, EveryScreenRenders) {
     EXPECT_TRUE(PopUpController::Instance()->gameObject->activeSelf());
     shoot("selection-popup", 0.6);
     PopUpController::Instance()->HidePopUp();
-    // The levels' 3D carousel, opened from the collection screen.
-    GameObject* view3d = world.Find("3D View");
-    ASSERT_NE(view3d, nullptr);
-    view3d->GetComponent<Button>()->Click();
-    EXPECT_FALSE(ui->characterSelectionUI->activeSelf());
-    shoot("showcase-levels", 1.0);
-    world.Find("Level Showcase")
-        ->transform->Find("View")
-        ->Find("Top Bar")
-        ->Find("Back")
-        ->gameObject->GetComponent<Button>()
-        ->Click();
-    world.Step();
-    EXPECT_TRUE(ui->characterSelectionUI->activeSelf());
+    // Each tab's 3D carousel, opened from the collection screen.
+    struct Tab {
+        Op tab;
+        const char* shot;
+    };
+    for (Tab t : {Tab{&UIManager::ShowCharacterScoller, "showcase-balls"},
+                  Tab{&UIManager::ShowLevelScoller, "showcase-levels"},
+                  Tab{&UIManager::ShowBackGroundScoller, "showcase-scenes"}}) {
+        (ui->*t.tab)();
+        GameObject* view3d = world.Find("3D View");
+        ASSERT_NE(view3d, nullptr);
+        view3d->GetComponent<Button>()->Click();
+        EXPECT_FALSE(ui->characterSelectionUI->activeSelf());
+        shoot(t.shot, 1.0);
+        world.Find("Showcase Back")->GetComponent<Button>()->Click();
+        world.Step();
+        EXPECT_TRUE(ui->characterSelectionUI->activeSelf());
+    }
+    ui->ShowCharacterScoller();
     ui->CloseCharacterSelectionScene();
 
     ui->StartGame();
@@ -168,7 +174,7 @@ TEST_F(ScreensTest, EveryScreenRenders) {
     world.Step();
     ui->ShowLeaderboardUI();
     shoot("leaderboard", 0.6);
-    EXPECT_EQ(shots.size(), 12u);
+    EXPECT_EQ(shots.size(), 14u);
 }
 
 TEST_F(ScreensTest, ButtonsCallTheirOperations) {
