@@ -3,7 +3,7 @@
 
 #include "ChainTestKit.h"
 
-namespace beadline::test {
+namespace beadline::test::chain {
 namespace {
 
 class ChainColorRunsTest : public ChainField {
@@ -103,4 +103,4 @@ TEST_F(ChainColorRunsTest, ResetColorRangeJoinsOneBallToTheNeighbourRun) {
 }
 
 }  // namespace
-}  // namespace beadline::test
+}  // namespace beadline::test::chain

@@ -5,7 +5,7 @@
 #include "ChainTestKit.h"
 #include "engine/physics/BoxCollider.h"
 
-namespace beadline::test {
+namespace beadline::test::chain {
 namespace {
 
 using engine::Vector3;
@@ -186,4 +186,4 @@ TEST_F(ChainInsertionTest, OtherCollidersTakePartInNoBallRule) {
 }
 
 }  // namespace
-}  // namespace beadline::test
+}  // namespace beadline::test::chain

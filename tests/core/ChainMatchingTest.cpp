@@ -4,7 +4,7 @@
 
 #include "ChainTestKit.h"
 
-namespace beadline::test {
+namespace beadline::test::chain {
 namespace {
 
 using engine::Vector3;
@@ -283,4 +283,4 @@ TEST_F(ChainBombTest, ABombScoresItsCollidersAndClosesTheFartherGapFirst) {
 }
 
 }  // namespace
-}  // namespace beadline::test
+}  // namespace beadline::test::chain

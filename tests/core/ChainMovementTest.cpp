@@ -4,7 +4,7 @@
 
 #include "ChainTestKit.h"
 
-namespace beadline::test {
+namespace beadline::test::chain {
 namespace {
 
 using engine::Vector3;
@@ -220,4 +220,4 @@ TEST_F(ChainMovementTest, LostRunRollsTheChainOffAndDropsAFlyingShot) {
 }
 
 }  // namespace
-}  // namespace beadline::test
+}  // namespace beadline::test::chain

@@ -20,7 +20,7 @@
 #include "flow/ScoreManager.h"
 #include "play/PlayerController.h"
 
-namespace beadline::test {
+namespace beadline::test::chain {
 
 inline const std::string R = "RedBall", G = "GreenBall", Y = "YellowBall";
 
@@ -238,4 +238,4 @@ class ChainField : public ::testing::Test {
     }
 };
 
-}  // namespace beadline::test
+}  // namespace beadline::test::chain
