@@ -73,6 +73,14 @@ TEST_F(GameSceneTest, ARestartKeepsTheLongLivedManagersAndGoesStraightToPlay) {
         if (go->GetComponent<ScoreManager>()) ++scoreManagers;
     EXPECT_LE(scoreManagers, 1);
     EXPECT_TRUE(ObjectPooling::SharedInstance()->GetPooledObjectByTag("RedBall"));
+
+    // Restart after restart, nothing piles up: a soak of many runs keeps the same world.
+    size_t objects = w->objectCount();
+    for (int k = 0; k < 2; ++k) {
+        GameManager::Instance()->RestartGame(0.2f);
+        w.RunSeconds(0.4);
+    }
+    EXPECT_EQ(w->objectCount(), objects);
 }
 
 TEST_F(GameSceneTest, AutostartBeginsARunOnTheFirstFrame) {
