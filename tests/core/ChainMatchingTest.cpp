@@ -154,6 +154,12 @@ TEST_F(ChainMatchingTest, AJoinWithinOneStretchIsRefused) {
     EXPECT_EQ(balls[1]->oldBall, balls[2]);
     gw.RunSeconds(0.1);
     EXPECT_EQ(events->endCollision, 1) << "the hit still resolves";
+    // A front ball catching up with the rear of its own stretch (a chain curled onto itself).
+    balls[0]->PushPreviousBall(*balls[2]);
+    EXPECT_FALSE(balls[0]->previousBall);
+    EXPECT_EQ(balls[2]->oldBall, nullptr);
+    gw.RunSeconds(0.1);
+    EXPECT_EQ(events->endCollision, 2);
 }
 
 // Front to rear: Y G | R R R | G G Y Y R. Destroying the reds pulls the G back onto G G (a
