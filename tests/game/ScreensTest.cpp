@@ -167,7 +167,7 @@ TEST_F(ScreensTest, EveryScreenRenders) {
     shoot("game-over", 0.4);
     EXPECT_TRUE(ui->newBestScore->activeSelf());
     ui->ShowRewardUI(45);
-    shoot("reward", 1.2);
+    shoot("reward", 3.5);
     ui->HideRewardUI();
     world.Step();
     ui->ShowLeaderboardUI();  // the first press signs in
