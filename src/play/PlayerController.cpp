@@ -71,6 +71,13 @@ void ShowMarkerSprite(GameObject* hitPoint, const GameObject* ball) {
     if (marker && source) marker->sprite = source->sprite;
 }
 
+// Changes every time a ball leaves play and comes back (its collider leaves and rejoins the
+// physics world), so a record kept from one life is never taken for the next.
+uint32_t LifeOf(const GameObject& go) {
+    const auto* collider = go.GetComponent<engine::Collider>();
+    return collider ? collider->activationSerial() : 0;
+}
+
 void DetachAndDestroy(engine::World& world, engine::Ref<GameObject>& object) {
     if (!object) return;
     object->transform->SetParent(nullptr);
@@ -244,15 +251,17 @@ void PlayerController::CreateBall() {
     // the pool, perhaps loaded as a shot or spawned again). Linking to it would tie the new
     // ball to a pooled record, or to itself.
     BallController* rear = currentBall ? currentBall->GetComponent<BallController>() : nullptr;
-    if (currentBall && (!rear || !currentBall->activeInHierarchy() || rear->isShootBall ||
-                        rear->oldBall || currentBall.get() == go)) {
+    if (currentBall &&
+        (!rear || !currentBall->activeInHierarchy() || LifeOf(*currentBall) != currentBallLife_ ||
+         rear->isShootBall || rear->oldBall || currentBall.get() == go)) {
         currentBall = nullptr;
         rear = nullptr;
         oldBallNumber = 100;
         comboBallCount = 1;
     }
     if (previousColorBall &&
-        (!previousColorBall->activeInHierarchy() || previousColorBall.get() == go))
+        (!previousColorBall->activeInHierarchy() ||
+         LifeOf(*previousColorBall) != previousColorBallLife_ || previousColorBall.get() == go))
         previousColorBall = nullptr;
 
     go->transform->SetPosition(spawnPosition ? spawnPosition->position() : transform->position());
@@ -269,6 +278,7 @@ void PlayerController::CreateBall() {
         ++comboBallCount;
     } else {
         previousColorBall = currentBall;
+        previousColorBallLife_ = currentBallLife_;
         if (comboBallCount >= 2 && rear) {
             rear->SetRangeColorBallForward(comboBallCount);
             rear->SetOrderOfBallForward(comboBallCount);
@@ -291,6 +301,7 @@ void PlayerController::CreateBall() {
     oldBallNumber = c;
     ball->previousBall = rear;
     currentBall = go;
+    currentBallLife_ = LifeOf(*go);
 
     Trace::EmitWith("Spawn", [&] {
         return Trace::Fields{

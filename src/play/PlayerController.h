@@ -151,6 +151,9 @@ class PlayerController : public engine::Component {
     // Set while a spawn starts its successor.
     bool spawnHandover_ = false;
     engine::RoutineHandle spawnRoutine_;
+    // The lives of currentBall and previousColorBall when they were recorded.
+    uint32_t currentBallLife_ = 0;
+    uint32_t previousColorBallLife_ = 0;
     engine::RoutineHandle growIn_;
     engine::Ref<engine::GameObject> growingBall_;
 };

@@ -264,3 +264,23 @@ TEST(ShooterSpawn, ASecondResumeOfOneHitKeepsOneSpawnChain) {
     for (size_t k = 1; k < times.size(); ++k)
         EXPECT_NEAR(times[k] - times[k - 1], 1.0, 1e-6);
 }
+
+TEST(ShooterSpawn, RearBallBackInPlayElsewhereIsNotLinkedTo) {
+    ShooterRig rig;  // balls with colliders: their lives are told apart
+    rig.SetLongPath();
+    PlayerController* pc = rig.pc();
+    pc->isFirstBall = true;
+    pc->CreateBall();
+    pc->CreateBall();
+    auto* rear = pc->currentBall->GetComponent<BallController>();
+    rear->LeavePlay();
+    // Back in play as another ball somewhere in the chain, again without a ball behind it.
+    rear->gameObject->SetActive(true);
+    rear->gameObject->transform->SetPosition({3, 3, 0});
+    pc->CreateBall();
+    auto* fresh = pc->currentBall->GetComponent<BallController>();
+    EXPECT_NE(fresh, rear);
+    EXPECT_FALSE(fresh->previousBall);
+    EXPECT_FALSE(rear->oldBall);
+    EXPECT_TRUE(fresh->isLeader);
+}
