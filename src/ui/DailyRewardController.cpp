@@ -19,14 +19,22 @@ void DailyRewardController::OnDestroy() {
     ReleaseInstance(this, instance_);
 }
 
+namespace {
+// One reader for every stored moment: a text that does not parse counts as absent (due now).
+engine::DateTime StoredOr(engine::PrefsStore& prefs, const std::string& key, engine::DateTime now) {
+    return Utilities::GetTime(prefs, key, now);
+}
+}  // namespace
+
 engine::DateTime DailyRewardController::NextRewardTime() const {
-    engine::DateTime now = world().app().Now();
-    // One reader for every stored moment: a text that does not parse counts as absent.
-    return Utilities::GetTime(world().prefs(), NextRewardTimePPK, now);
+    return StoredOr(world().prefs(), NextRewardTimePPK, world().app().Now());
 }
 
 engine::TimeSpan DailyRewardController::TimeUntilReward() const {
-    return NextRewardTime() - world().app().Now();
+    // One reading of the clock for both sides: with two, an absent time (due now) would come
+    // out a few ticks in the future and the reward would not be offered.
+    engine::DateTime now = world().app().Now();
+    return StoredOr(world().prefs(), NextRewardTimePPK, now) - now;
 }
 
 bool DailyRewardController::CanRewardNow() const {

@@ -79,6 +79,13 @@ TEST_F(DailyReward, DueAtFirstLaunchThenAfterTheIntervalExactly) {
     EXPECT_EQ(daily->TimeUntilReward().Hours(), 13);
 }
 
+TEST_F(DailyReward, FirstLaunchIsDueOnTheLiveClockToo) {
+    // The system clock moves between any two readings: nothing stored must still read as due.
+    w->app().SetFixedUtc(std::nullopt);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE(daily->CanRewardNow()) << "reading " << i;
+}
+
 TEST_F(DailyReward, IntervalPartsAddUp) {
     daily->rewardIntervalHours = 1;
     daily->rewardIntervalMinutes = 30;
