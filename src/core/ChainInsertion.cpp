@@ -107,10 +107,13 @@ void BallController::OnTriggerEnter(engine::Collider& otherCollider) {
         hasCollision = true;
     }
 
-    // A moving stretch catches up with a stopped one.
+    // A moving stretch catches up with a stopped one. The stopped ball must not belong to this
+    // stretch: a ball just spawned behind the front can touch it, and can still carry the
+    // stopped flag of its last time in play.
     if (!isBoomBall && move && !isMovingToPosition && !o.isMovingToPosition && o.isInterrupted &&
         !isInterrupted && !isShootBall && !o.isShootBall && !previousBall && !o.oldBall &&
-        !o.isMoveBack && !o.moveBack && !o.isBoomBall && !isMovingForward)
+        !o.isMoveBack && !o.moveBack && !o.isBoomBall && !isMovingForward &&
+        !chain::StretchAheadReaches(&o, this))
         PushPreviousBall(o);
 
     // A pulled-back stretch reaches the stretch behind it.
@@ -130,7 +133,8 @@ void BallController::OnTriggerEnter(engine::Collider& otherCollider) {
     if ((isMovingForward || (!isMoveBack && !isMovingBack && !move && oc == previousColorBall &&
                              o.oldColorBall == this)) &&
         !o.oldBall && !o.isMovingToPosition && !o.isMovingForward && !o.isMovingBack &&
-        !o.isMoveBack && !previousBall && !o.isShootBall && !isMovingToPosition) {
+        !o.isMoveBack && !previousBall && !o.isShootBall && !isMovingToPosition &&
+        !chain::StretchAheadReaches(&o, this)) {
         if (oc == previousColorBall || o.oldColorBall == this) {
             hasConnection = true;
             MakeConnectBetweenBall(*this, o, true, false);

@@ -143,6 +143,20 @@ TEST_F(ChainInsertionTest, CatchingUpNeverExplodesAndEndsTheCombo) {
         EXPECT_NEAR(Arc(order[i - 1]) - Arc(order[i]), 1.0f, 0.05f) << "ball " << i;
 }
 
+TEST_F(ChainInsertionTest, AFrontBallTouchingItsOwnNeighbourBehindIsNoCatchUp) {
+    // A ball spawned behind the front can stand closer than a spacing and still carry the
+    // stopped flag of its last time in play.
+    auto balls = Chain({R, Y}, 8.0f, /*moving=*/true, /*speed=*/1.0f);
+    balls[1]->transform->SetPosition({7.1f, 0, 0});
+    balls[1]->isInterrupted = true;
+    gw.RunSeconds(0.2);
+    EXPECT_FALSE(balls[0]->previousBall);
+    EXPECT_EQ(balls[1]->previousBall, balls[0]);
+    EXPECT_EQ(balls[0]->oldBall, balls[1]);
+    EXPECT_LT(Arc(balls[1]), Arc(balls[0]));
+    EXPECT_EQ(events->endCollision, 0);
+}
+
 TEST_F(ChainInsertionTest, AShotBouncesOffOneWallAndEndsOnTheNext) {
     auto makeWall = [&](float y) {
         engine::GameObject* wall = w.CreateGameObject("Wall");

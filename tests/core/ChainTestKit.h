@@ -168,7 +168,8 @@ class ChainField : public ::testing::Test {
         std::vector<BallController*> balls(colours.size());
         for (size_t k = 0; k < colours.size(); ++k) {
             size_t i = rearFirst ? colours.size() - 1 - k : k;
-            balls[i] = MakeBall(colours[i]);
+            // Made apart from everything, so no pair touches before the layout.
+            balls[i] = MakeBall(colours[i], {1000.0f + 10.0f * static_cast<float>(i), 1000.0f, 0});
         }
         w.Step();  // start the balls (their set-up runs once, before their first frame)
         Layout(balls, frontArc);
