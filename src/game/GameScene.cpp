@@ -9,15 +9,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
-#include "engine/render/LineRenderer.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/World.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 #include "flow/CameraController.h"
 #include "flow/CameraWidthControl.h"
 #include "flow/CoinManager.h"
@@ -29,6 +24,7 @@
 #include "game/RewardScreens.h"
 #include "game/Screens.h"
 #include "play/PlayerController.h"
+#include "play/ShooterLooks.h"
 #include "ui/AndroidBackButtonHandler.h"
 #include "ui/AppInfo.h"
 #include "ui/PremiumFeaturesManager.h"
@@ -101,9 +97,8 @@ struct SceneState {
     GameLibrary library;
 };
 
-// Balls draw over the track and the play field; effects over the balls.
+// Balls draw over the track and the play field; the shooter's pieces are ordered around them.
 constexpr int kBallOrder = 10;
-constexpr int kEffectOrder = 15;
 // Copies made up front per colour: enough for a long chain and the final rush; more grow on
 // demand.
 constexpr int kBallsPerColour = 80;
@@ -122,22 +117,6 @@ BallController* MakeBall(SceneState& s, GameObject* ball) {
     s.data->tuning.ApplyTo("BallController", bc);
     bc->ballRigidbody = body;
     return bc;
-}
-
-ParticleSystem* Effect(World& w, SceneState& s, const char* name, Color from, Color to, int burst,
-                       float speed, float size, float lifetime) {
-    GameObject* go = w.CreateGameObject(name);
-    auto* ps = go->AddComponent<ParticleSystem>();
-    ps->material = Material::Create(Color::white(), s.content->disc->texture);
-    ps->startColor = from;
-    ps->endColor = to;
-    ps->burstCount = burst;
-    ps->startSpeed = speed;
-    ps->startSize = size;
-    ps->startLifetime = lifetime;
-    ps->drag = 2.5f;
-    ps->sortingOrder = kEffectOrder;
-    return ps;
 }
 
 GameObject* KeptTemplate(World& w, const std::string& name) {
@@ -178,29 +157,6 @@ void BuildLibrary(World& w, SceneState& s) {
     MakeBall(s, bomb)->isBoomBall = true;
     lib.bombTemplate = bomb;
 
-    // The floating score text: a world-space canvas a hundredth of a unit per pixel.
-    GameObject* score = KeptTemplate(w, "Add Score");
-    score->transform->SetLocalScale({0.01f, 0.01f, 1});
-    auto* canvas = score->AddComponent<Canvas>();
-    canvas->renderMode = Canvas::RenderMode::WorldSpace;
-    canvas->sortingOrder = 20;
-    score->AddComponent<RectTransform>()->sizeDelta = {400, 140};
-    GameObject* label = w.CreateGameObject("Text", score->transform);
-    auto* lrt = label->AddComponent<RectTransform>();
-    lrt->anchorMin = {0, 0};
-    lrt->anchorMax = {1, 1};
-    lrt->sizeDelta = {0, 0};
-    auto* text = label->AddComponent<Text>();
-    text->text = "+30";
-    text->fontSize = 84;
-    text->bold = true;
-    text->wrap = false;
-    text->color = Color::FromHex(0xFFD166);
-    text->alignment = TextAnchor::MiddleCenter;
-    auto* outline = label->AddComponent<Outline>();
-    outline->effectColor = Color(0.25f, 0.08f, 0.02f, 0.8f);
-    outline->effectDistance = {3, -3};
-    lib.addScoreTemplate = score;
     // Background frames: a grid cell whose first child is the picture (an image widget).
     for (size_t b = 0; b < s.content->backgrounds.size(); ++b) {
         GameObject* frame = KeptTemplate(w, s.data->backgrounds[b].name + " Frame");
@@ -272,47 +228,11 @@ void BuildPlayField(World& w, SceneState& s) {
     auto* player = playerGo->AddComponent<PlayerController>();
     tuning.ApplyTo("PlayerController", player);
     player->boom = s.library.bombTemplate;
-    player->addScore = s.library.addScoreTemplate;
     player->planePosition = planePosition->transform;
     player->layer = Layers::AllMask & ~Layers::Mask(Layers::IgnoreRaycast);
 
-    // The aim line: the shooter's own line renderer, drawn over the play field.
-    auto* line = playerGo->AddComponent<LineRenderer>();
-    line->startWidth = 0.16f;
-    line->endWidth = 0.06f;
-    line->startColor = Color(1, 1, 1, 0.85f);
-    line->endColor = Color(1, 1, 1, 0.25f);
-    line->sortingOrder = kBallOrder - 1;
-    line->SetEnabled(false);
-    player->line = line;
-
-    // The aim marker shows the loaded ball's picture, faded.
-    GameObject* marker = w.CreateGameObject("Hit Point");
-    auto* mr = marker->AddComponent<SpriteRenderer>();
-    mr->sprite = s.content->disc;
-    mr->color = Color(1, 1, 1, 0.55f);
-    mr->sortingOrder = kBallOrder - 1;
-    marker->transform->SetLocalScale({0.8f, 0.8f, 1});
-    marker->SetActive(false);
-    player->hitPoint = marker;
-
-    // A comet tail behind the flying shot.
-    auto* trail =
-        Effect(w, s, "Trail", Color(1, 1, 1, 0.7f), Color(0.6f, 0.8f, 1, 0), 0, 0.3f, 0.45f, 0.35f);
-    trail->rateOverTime = 90.0f;
-    trail->looping = true;
-    trail->playOnAwake = true;
-    trail->endSizeFactor = 0.1f;
-    trail->gameObject->SetActive(false);
-    player->trail = trail->gameObject;
-
-    player->scoreEffect = Effect(w, s, "Score Effect", Color::FromHex(0xFFD166),
-                                 Color(1, 0.6f, 0.2f, 0), 26, 5.0f, 0.3f, 0.6f);
-    auto* boom = Effect(w, s, "Explosion Effect", Color::FromHex(0xFF9F1C),
-                        Color(0.9f, 0.2f, 0.1f, 0), 60, 9.0f, 0.55f, 0.8f);
-    boom->shape = ParticleShape::Sphere;
-    boom->radius = 0.6f;
-    player->explosionEffect = boom;
+    // Aim line, marker, trail, floating score text and the shared effects.
+    ShooterLooks::Build(w, *player, kBallOrder);
 
     auto* pool = w.CreateGameObject("ObjectPooling")->AddComponent<ObjectPooling>();
     tuning.ApplyTo("ObjectPooling", pool);

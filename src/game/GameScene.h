@@ -41,7 +41,6 @@ struct GameSceneOptions {
 struct GameLibrary {
     std::vector<std::vector<engine::Ref<engine::GameObject>>> ballTemplates;  // per character
     engine::Ref<engine::GameObject> bombTemplate;
-    engine::Ref<engine::GameObject> addScoreTemplate;
     std::vector<engine::Ref<engine::GameObject>> levelTemplates;
     std::vector<engine::Ref<engine::GameObject>> backGroundFrames;
     std::vector<engine::Ref<engine::GameObject>> characterTemplates;
