@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ChainTestKit.h"
+#include "engine/log/Log.h"
 
 namespace beadline::test::chain {
 namespace {
@@ -286,6 +287,46 @@ TEST_F(ChainBombTest, ABombScoresItsCollidersAndClosesTheFartherGapFirst) {
     EXPECT_EQ(at(7)->oldBall, at(3));
     EXPECT_FALSE(at(7)->isInterrupted);
     EXPECT_FALSE(bombRef) << "the bomb destroys itself";
+}
+
+// A narrow hairpin: the bomb's two gaps lie five balls apart along the path.
+class ChainBombComboTest : public ChainMatchingTest {
+  protected:
+    void SetUp() override {
+        ChainMatchingTest::SetUp();
+        path->pathPoints = {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {0, 2, 0}, {-10, 2, 0}, {-20, 2, 0}};
+    }
+};
+
+TEST_F(ChainBombComboTest, AComboThatSwallowsTheWaitingStretchStillEndsTheHit) {
+    // Arc 10 (front) down to arc 0. The blast takes arcs 1, 2 (lower row) and 8, 9 (upper).
+    // The far gap's pull-back (G at 10 onto G G G G G at 3-7) is a combo that destroys the
+    // whole stretch, the waiting ball at arc 3 with it; the hit must still come to an end.
+    auto balls = Chain({G, Y, R, G, G, G, G, G, Y, R, G}, 10.0f);
+    auto at = [&](int arc) { return balls[static_cast<size_t>(10 - arc)]; };
+    BallController* bomb = ShotBall(R, {1.5f, 1.0f, 0});
+    bomb->isBoomBall = true;
+    w.Step();
+    shooter->isPlay = true;
+    bomb->BlowUp(bomb->transform->position(), 1.3f);
+    ASSERT_TRUE(at(10)->isMoveBack);
+    ASSERT_EQ(at(3)->orderMoveBack, 1);
+    std::vector<std::string> warnings;
+    engine::Log::Sink previous =
+        engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+            if (level == engine::LogLevel::Warning) warnings.emplace_back(text);
+        });
+    gw.RunSeconds(1.5);
+    engine::Log::SetSink(previous);
+    EXPECT_EQ(ComboPoints(), (std::vector<int>{10}));
+    for (int arc = 1; arc <= 10; ++arc)
+        EXPECT_FALSE(Active(at(arc))) << "arc " << arc;
+    EXPECT_TRUE(Active(at(0)));
+    // The balls that would resume play are gone with the combo; the shooter notices that
+    // nothing is left to settle and resumes on its own, once.
+    EXPECT_EQ(events->endCollision, 1) << "the hit resolves";
+    EXPECT_TRUE(shooter->canShoot);
+    EXPECT_EQ(warnings.size(), 1u);
 }
 
 }  // namespace
