@@ -1,5 +1,10 @@
 #include "game/GameData.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "flow/GameManager.h"
+
 #include <SDL.h>
 
 #include <set>
@@ -211,7 +216,32 @@ bool GameData::Load(const std::string& folder, GameData& out, std::vector<std::s
     return true;
 }
 
+bool GameData::CheckSpawnSpacing(const Tuning& tuning, std::vector<std::string>& errors) {
+    GameManager gm;
+    tuning.ApplyTo("GameManager", &gm);
+    const int fps = std::max(1, gm.targetFrameRate);
+    // Spawns are tested once a frame: the real period is the interval rounded up to whole
+    // frames. Between two spawns the chain must move a ball's width, or the new balls pile up
+    // on the spawn point (and every one of them touches every other one).
+    auto advance = [&](float interval, float speed) {
+        double frames = std::max(1.0, std::ceil(static_cast<double>(interval) * fps - 1e-9));
+        return speed * frames / fps;
+    };
+    const double kSpacing = 0.97;  // the normal interval's distance at the chain's speed
+    size_t before = errors.size();
+    if (gm.speedUp <= 0 || advance(0.05f / gm.speedUp, gm.speedUp) < kSpacing)
+        errors.push_back("GameManager.speedUp: " + std::to_string(gm.speedUp) +
+                         " lets the opening rush spawn balls faster than the chain makes room for "
+                         "them at " +
+                         std::to_string(fps) + " frames a second; expected at least " +
+                         std::to_string(static_cast<int>(std::ceil(kSpacing * fps))));
+    if (gm.moveBallSpeed <= 0)
+        errors.push_back("GameManager.moveBallSpeed: expected a speed above 0");
+    return errors.size() == before;
+}
+
 bool GameData::LoadLevels(const std::string& levelFile, std::vector<std::string>& errors) {
+    if (!CheckSpawnSpacing(tuning, errors)) return false;
     LevelLimits limits = LevelLimits::FromTuning(tuning);
     std::vector<LevelDef> loaded;
     if (levelFile.empty()) {

@@ -40,6 +40,9 @@ struct GameData {
     // The levels of `<folder>/levels`, or the one level file given; checked against this
     // data's tuning. All or nothing.
     bool LoadLevels(const std::string& levelFile, std::vector<std::string>& errors);
+    // The chain's speeds against the spawn cadence: the opening rush must make room for each
+    // new ball. False with a message naming the field.
+    static bool CheckSpawnSpacing(const Tuning& tuning, std::vector<std::string>& errors);
 
     static bool Load(const std::string& folder, GameData& out, std::vector<std::string>& errors);
 

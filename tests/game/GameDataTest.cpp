@@ -90,6 +90,30 @@ TEST(GameDataTest, SetOverridesAreChecked) {
     EXPECT_FALSE(t.Override("GameManager=1", err));
 }
 
+TEST(GameDataTest, TheOpeningRushMustMakeRoomForEachNewBall) {
+    struct Case {
+        const char* set;
+        bool ok;
+    } cases[] = {
+        {"GameManager.speedUp=30", true},  // one ball's width a frame at 30 frames a second
+        {"GameManager.speedUp=9", false},  // a ball every frame, 0.3 units apart: a pile
+        {"GameManager.speedUp=40", true},
+        // A slower rush spawns less often but moves as much less: 0.05 units between spawns.
+        {"GameManager.speedUp=0.5", false},
+        {"GameManager.speedUp=0", false},
+    };
+    for (const Case& c : cases) {
+        Tuning t;
+        std::string error;
+        ASSERT_TRUE(t.Override(c.set, error)) << error;
+        std::vector<std::string> errors;
+        EXPECT_EQ(GameData::CheckSpawnSpacing(t, errors), c.ok) << c.set;
+        if (!c.ok) {
+            EXPECT_TRUE(Contains(errors, "GameManager.speedUp")) << c.set;
+        }
+    }
+}
+
 TEST(GameDataTest, TheShippedLevelsLoadAndALevelCannotShareAnItemsName) {
     GameData data;
     std::vector<std::string> errors;
