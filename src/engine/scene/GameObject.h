@@ -58,10 +58,12 @@ class GameObject : public Object {
         for (const auto& c : components_) {
             if (c->destroyed_) continue;
             Component* raw = c.get();
-            // The exact-type test is the fast path; an interface that is not a component is
-            // found by the cross cast alone.
+            // The exact-type test is the fast path: one program has one type_info per class,
+            // so comparing addresses suffices (operator== may compare names, a strcmp per
+            // component). Anything else, and an interface that is not a component, is found
+            // by the cast.
             if constexpr (std::is_base_of_v<Component, T>)
-                if (typeid(*raw) == typeid(T)) return static_cast<T*>(raw);
+                if (&typeid(*raw) == &typeid(T)) return static_cast<T*>(raw);
             if (T* t = dynamic_cast<T*>(raw)) return t;
         }
         return nullptr;
