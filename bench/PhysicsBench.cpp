@@ -43,7 +43,8 @@ void BM_PhysicsStepStillChain(benchmark::State& state) {
     BuildChain(world, count);
     PhysicsWorld& physics = PhysicsWorld::Of(world);
     physics.Step();
-    for (auto _ : state) physics.Step();
+    for (auto _ : state)
+        physics.Step();
     state.SetComplexityN(count);
     state.SetItemsProcessed(state.iterations() * count);
 }

@@ -15,7 +15,8 @@ class PlayerController;
 // newest instance wins. Runs the opening and final speed-up phases with the shooter.
 class GameManager : public engine::Component {
   public:
-    static inline engine::Event<::beadline::GameState, ::beadline::GameState> GameStateChanged;  // (new, old)
+    static inline engine::Event<::beadline::GameState, ::beadline::GameState>
+        GameStateChanged;  // (new, old)
     static inline bool isRestart = false;
 
     static GameManager* Instance() { return instance_.get(); }

@@ -126,7 +126,8 @@ std::shared_ptr<Texture> Gradient(int width, int height, Color top, Color bottom
     for (int y = 0; y < height; ++y) {
         float f = Smooth01(static_cast<float>(y) / (height - 1));
         Color c = Color::Lerp(top, bottom, f);
-        for (int x = 0; x < width; ++x) t->SetPixel(x, y, c);
+        for (int x = 0; x < width; ++x)
+            t->SetPixel(x, y, c);
     }
     return t;
 }
@@ -158,7 +159,8 @@ std::shared_ptr<Texture> Card(int w, int h) {
             float f = static_cast<float>(y) / h;
             Color c = Color::Lerp(top, bottom, f);
             // Diagonal sheen and a thin inner frame.
-            float sheen = std::fmax(0.0f, 1.0f - std::fabs((x - y * 0.6f) - w * 0.2f) / (w * 0.18f));
+            float sheen =
+                std::fmax(0.0f, 1.0f - std::fabs((x - y * 0.6f) - w * 0.2f) / (w * 0.18f));
             c = c + Color(0.12f, 0.12f, 0.14f, 0) * sheen;
             bool frame = (x > 12 && x < w - 12 && y > 12 && y < h - 12) &&
                          !(x > 16 && x < w - 16 && y > 16 && y < h - 16);
@@ -168,7 +170,8 @@ std::shared_ptr<Texture> Card(int w, int h) {
             Color e = ball->GetPixel(bx, by);
             c = Color::Lerp(c, e, e.a);
             c.a = base.a;
-            t->SetPixel(x, y, Color(Mathf::Clamp01(c.r), Mathf::Clamp01(c.g), Mathf::Clamp01(c.b), c.a));
+            t->SetPixel(x, y,
+                        Color(Mathf::Clamp01(c.r), Mathf::Clamp01(c.g), Mathf::Clamp01(c.b), c.a));
         }
     return t;
 }
@@ -221,7 +224,8 @@ struct TrackRider : Component {
         float f = std::fmod(offset + static_cast<float>(time().now()) * speed, 1.0f);
         float idx = f * (track->positionCount() - 1);
         int i = static_cast<int>(idx);
-        Vector3 a = track->GetPosition(i), b = track->GetPosition(std::min(i + 1, track->positionCount() - 1));
+        Vector3 a = track->GetPosition(i),
+                b = track->GetPosition(std::min(i + 1, track->positionCount() - 1));
         transform->SetPosition(Vector3::Lerp(a, b, idx - i) + Vector3{0, 0, -0.1f});
     }
 };
@@ -276,7 +280,9 @@ GameObject* Node(World& w, const std::string& name, Transform* parent) {
     return go;
 }
 
-RectTransform* RT(GameObject* go) { return go->GetComponent<RectTransform>(); }
+RectTransform* RT(GameObject* go) {
+    return go->GetComponent<RectTransform>();
+}
 
 Text* Label(World& w, Transform* parent, const std::string& name, const std::string& s, float size,
             bool bold, Color c, TextAnchor align) {
@@ -307,7 +313,8 @@ Button* MakeButton(World& w, Transform* parent, const std::string& name, const s
     img->type = Image::Type::Sliced;
     img->color = color;
     Button* b = go->AddComponent<Button>();
-    Text* t = Label(w, go->transform, "Label", text, 46, true, Color::white(), TextAnchor::MiddleCenter);
+    Text* t =
+        Label(w, go->transform, "Label", text, 46, true, Color::white(), TextAnchor::MiddleCenter);
     Outline* o = t->gameObject->AddComponent<Outline>();
     o->effectColor = Color(0, 0, 0, 0.25f);
     o->effectDistance = {0.0f, -3.0f};
@@ -368,7 +375,8 @@ void BuildDemoScene(World& w) {
     // --- world: a grid of sprites ---
     const Color palette[6] = {kCoral, kTeal, kGold, kViolet, kSky, kMint};
     std::shared_ptr<Sprite> balls[6];
-    for (int i = 0; i < 6; ++i) balls[i] = Sprite::Create(art::Ball(128, palette[i]), 128.0f / 1.1f);
+    for (int i = 0; i < 6; ++i)
+        balls[i] = Sprite::Create(art::Ball(128, palette[i]), 128.0f / 1.1f);
     GameObject* grid = w.CreateGameObject("Sprite Grid");
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 6; ++col) {
@@ -381,7 +389,8 @@ void BuildDemoScene(World& w) {
     // --- world: the track, a line strip with balls rolling on it ---
     GameObject* trackGo = w.CreateGameObject("Track");
     auto* shadow = trackGo->AddComponent<LineRenderer>();
-    auto* track = w.CreateGameObject("Track Line", trackGo->transform)->AddComponent<LineRenderer>();
+    auto* track =
+        w.CreateGameObject("Track Line", trackGo->transform)->AddComponent<LineRenderer>();
     std::vector<Vector3> pts;
     for (int i = 0; i < 160; ++i) {
         float x = -4.9f + 9.8f * i / 159.0f;
@@ -393,7 +402,8 @@ void BuildDemoScene(World& w) {
     track->endColor = kViolet;
     track->sortingOrder = 1;
     std::vector<Vector3> shade = pts;
-    for (Vector3& p : shade) p += Vector3{0.05f, -0.12f, 0.1f};
+    for (Vector3& p : shade)
+        p += Vector3{0.05f, -0.12f, 0.1f};
     shadow->SetPositions(shade);
     shadow->startWidth = shadow->endWidth = 0.42f;
     shadow->startColor = shadow->endColor = Color(0, 0, 0, 0.35f);
@@ -461,7 +471,8 @@ void BuildDemoScene(World& w) {
     wc->sortingOrder = 10;
     auto* wrt = score->AddComponent<RectTransform>();
     wrt->sizeDelta = {300, 120};
-    Text* plus = Label(w, score->transform, "Points", "+30", 76, true, kGold, TextAnchor::MiddleCenter);
+    Text* plus =
+        Label(w, score->transform, "Points", "+30", 76, true, kGold, TextAnchor::MiddleCenter);
     plus->gameObject->SetLayer(Layers::Default);
     auto* po = plus->gameObject->AddComponent<Outline>();
     po->effectColor = Color(0.35f, 0.12f, 0.05f, 0.7f);
@@ -531,10 +542,12 @@ void BuildDemoScene(World& w) {
     pi->color = Color(0.05f, 0.07f, 0.15f, 0.82f);
 
     auto* counter = panel->AddComponent<TapCounter>();
-    Button* play = MakeButton(w, panel->transform, "Play", "PLAY", kTeal, shape, {200, -105}, {320, 130});
-    Button* shop = MakeButton(w, panel->transform, "Shop", "SHOP", kCoral, shape, {540, -105}, {300, 130});
-    Button* locked = MakeButton(w, panel->transform, "Locked", "LOCKED", Color(0.55f, 0.6f, 0.75f, 1),
-                                shape, {855, -105}, {270, 130});
+    Button* play =
+        MakeButton(w, panel->transform, "Play", "PLAY", kTeal, shape, {200, -105}, {320, 130});
+    Button* shop =
+        MakeButton(w, panel->transform, "Shop", "SHOP", kCoral, shape, {540, -105}, {300, 130});
+    Button* locked = MakeButton(w, panel->transform, "Locked", "LOCKED",
+                                Color(0.55f, 0.6f, 0.75f, 1), shape, {855, -105}, {270, 130});
     locked->interactable = false;
     auto* pulse = play->gameObject->AddComponent<Animator>();
     pulse->AddState(AnimState::Pulse("Idle", 1.4f, 0.05f));
@@ -547,7 +560,8 @@ void BuildDemoScene(World& w) {
     RT(section->gameObject)->pivot = {0.5f, 1.0f};
     RT(section->gameObject)->sizeDelta = {-100, 60};
     RT(section->gameObject)->anchoredPosition = {0, -195};
-    Text* taps = Label(w, panel->transform, "Taps", "TAPS  0", 36, true, kGold, TextAnchor::MiddleRight);
+    Text* taps =
+        Label(w, panel->transform, "Taps", "TAPS  0", 36, true, kGold, TextAnchor::MiddleRight);
     RT(taps->gameObject)->Place({1.0f, 1.0f}, {300, 60}, {-50, -195});
     counter->label = taps;
     auto* popper = taps->gameObject->AddComponent<Animator>();
@@ -580,8 +594,8 @@ void BuildDemoScene(World& w) {
     scroll->content = RT(content);
     scroll->viewport = RT(viewport);
 
-    const char* names[12] = {"Coral", "Lagoon", "Sun", "Orchid", "Sky", "Mint",
-                             "Ember", "Tide", "Amber", "Plum", "Frost", "Fern"};
+    const char* names[12] = {"Coral", "Lagoon", "Sun",   "Orchid", "Sky",   "Mint",
+                             "Ember", "Tide",   "Amber", "Plum",   "Frost", "Fern"};
     const int prices[12] = {0, 120, 250, 400, 600, 900, 1200, 1500, 2000, 2500, 3200, 4000};
     for (int i = 0; i < 12; ++i) {
         GameObject* cell = Node(w, std::string("Cell ") + names[i], content->transform);

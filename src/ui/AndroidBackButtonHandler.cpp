@@ -12,8 +12,9 @@ void AndroidBackButtonHandler::Update() {
     services::MobileServices* ms = services::ServicesSystem::Find(world());
     if (!ms) return;
     // Every release opens a further alert, even while one is shown.
-    ms->ShowTwoButtonAlert(title, message, yesButton, noButton,
-                           services::Callback<int>(this, [this](int index) { OnAlertClosed(index); }));
+    ms->ShowTwoButtonAlert(
+        title, message, yesButton, noButton,
+        services::Callback<int>(this, [this](int index) { OnAlertClosed(index); }));
 }
 
 void AndroidBackButtonHandler::OnAlertClosed(int buttonIndex) {

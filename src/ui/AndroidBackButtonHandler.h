@@ -7,7 +7,7 @@ namespace beadline {
 
 // Asks before quitting when the device's back key (Escape on desktops) is released.
 class AndroidBackButtonHandler : public engine::Component {
-public:
+  public:
     std::string title = "Exit Game";
     std::string message = "Are you sure you want to exit?";
     std::string yesButton = "Yes";
@@ -15,7 +15,7 @@ public:
 
     void Update() override;
 
-private:
+  private:
     void OnAlertClosed(int buttonIndex);
 };
 

@@ -10,9 +10,12 @@ void PremiumFeaturesManager::Awake() {
     // Asked in either case: a copy brought by a reload asks again, which the layer ignores
     // once it is initialised.
     if (enablePremiumFeatures)
-        if (services::MobileServices* ms = services::ServicesSystem::Find(world())) ms->Initialize();
+        if (services::MobileServices* ms = services::ServicesSystem::Find(world()))
+            ms->Initialize();
 }
 
-void PremiumFeaturesManager::OnDestroy() { ReleaseInstance(this, instance_); }
+void PremiumFeaturesManager::OnDestroy() {
+    ReleaseInstance(this, instance_);
+}
 
 }  // namespace beadline

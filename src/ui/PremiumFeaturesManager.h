@@ -5,7 +5,7 @@ namespace beadline {
 
 // The switch for the mobile-services features (leaderboard, sharing, recording). Long-lived.
 class PremiumFeaturesManager : public engine::Component {
-public:
+  public:
     static PremiumFeaturesManager* Instance() { return instance_.get(); }
     // Premium features are enabled when the switch exists and is set.
     static bool Enabled() { return instance_ && instance_->enablePremiumFeatures; }
@@ -15,7 +15,7 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-private:
+  private:
     static inline engine::Ref<PremiumFeaturesManager> instance_;
 };
 

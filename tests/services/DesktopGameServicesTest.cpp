@@ -23,7 +23,7 @@ constexpr int64_t kDay = int64_t(86400) * 1000000;
 constexpr int64_t kStart = int64_t(1709294400) * 1000000;
 
 class ServicesDesktopGameServices : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         servicestest::UseDummySdlDrivers();
         world.app().SetFixedUtc(kStart);
@@ -177,7 +177,8 @@ TEST_F(ServicesDesktopGameServices, RatingPromptAtMostOnceEveryThreeDaysAcrossRe
         int64_t after;
         bool allowed;
     };
-    for (const Case& c : {Case{kDay, false}, Case{3 * kDay - 1000000, false}, Case{3 * kDay, true}}) {
+    for (const Case& c :
+         {Case{kDay, false}, Case{3 * kDay - 1000000, false}, Case{3 * kDay, true}}) {
         SCOPED_TRACE(std::to_string(c.after / 1000000) + " s after the prompt");
         world.app().SetFixedUtc(kStart + c.after);
         auto s = Open();

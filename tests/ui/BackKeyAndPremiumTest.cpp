@@ -44,7 +44,8 @@ TEST_F(BackKeyTest, NoAnswerDoesNotQuit) {
     w->CreateGameObject("back")->AddComponent<AndroidBackButtonHandler>();
     scripted->alertAnswers = {1};
     input->InjectBack();
-    for (int i = 0; i < 4; ++i) w->Step();
+    for (int i = 0; i < 4; ++i)
+        w->Step();
     EXPECT_EQ(scripted->CountRequests("ShowTwoButtonAlert"), 1);
     EXPECT_FALSE(w->app().quitRequested());
 }

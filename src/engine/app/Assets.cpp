@@ -16,7 +16,9 @@ Assets::Assets(std::string root) : root_(std::move(root)) {
     if (!root_.empty() && root_.back() != '/') root_ += '/';
 }
 
-std::string Assets::Path(const std::string& relative) const { return root_ + relative; }
+std::string Assets::Path(const std::string& relative) const {
+    return root_ + relative;
+}
 
 SDL_RWops* Assets::Open(const std::string& relative) const {
     return SDL_RWFromFile(Path(relative).c_str(), "rb");

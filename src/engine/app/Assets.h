@@ -8,7 +8,7 @@ namespace engine {
 // Where the game's data and fonts are read from. Everything goes through SDL_RWops so that
 // the same code reads from the app package on phones.
 class Assets {
-public:
+  public:
     // SDL's base path (the executable's folder) + "assets/"; "assets/" when SDL cannot say.
     static std::string DefaultRoot();
 
@@ -21,7 +21,7 @@ public:
     SDL_RWops* Open(const std::string& relative) const;
     bool Exists(const std::string& relative) const;
 
-private:
+  private:
     std::string root_;
 };
 

@@ -12,10 +12,10 @@ namespace engine {
 // for play, or an off-screen surface with SDL's software renderer for headless runs (video
 // driver "dummy"). Both give an SDL_Renderer, so the drawing code is the same.
 class Window {
-public:
+  public:
     struct Options {
         std::string title = "Beadline";
-        int width = 540;   // window size in SDL's units (points on high-DPI screens)
+        int width = 540;  // window size in SDL's units (points on high-DPI screens)
         int height = 960;
         bool vsync = true;
     };
@@ -45,7 +45,7 @@ public:
     // Shows the frame drawn since the last call and starts the next one.
     void Present();
 
-private:
+  private:
     Window() = default;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

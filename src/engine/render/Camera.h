@@ -28,7 +28,7 @@ enum class CameraClearFlags {
 // with the origin at the bottom-left of the screen (or of targetTexture), y up; their z is
 // the distance in front of the camera along its view axis, in world units.
 class Camera : public Component {
-public:
+  public:
     bool orthographic = true;
     float orthographicSize = 5.0f;  // half the visible height, world units
     float fieldOfView = 60.0f;      // vertical, degrees (perspective only)

@@ -22,7 +22,9 @@ FontLibrary::~FontLibrary() {
     if (ttfReady_) TTF_Quit();
 }
 
-bool FontLibrary::available() const { return ttfReady_ && !warned_; }
+bool FontLibrary::available() const {
+    return ttfReady_ && !warned_;
+}
 
 TTF_Font* FontLibrary::Face(int pixels, bool bold) {
     if (!ttfReady_) return nullptr;
@@ -72,9 +74,10 @@ std::shared_ptr<Texture> FontLibrary::RenderLine(const std::string& utf8, int pi
     auto tex = Texture::Create(rgba->w, rgba->h);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(tex->data() + static_cast<size_t>(y) * tex->pitch(),
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(tex->pitch()));
+        std::memcpy(
+            tex->data() + static_cast<size_t>(y) * tex->pitch(),
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+            static_cast<size_t>(tex->pitch()));
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     tex->MarkDirty();

@@ -15,7 +15,7 @@ namespace engine {
 // <assets>/fonts/ through SDL_RWops. Rasterises one line of UTF-8 text into a white texture
 // (tinted when drawn), so a label's colour can change without new glyphs.
 class FontLibrary {
-public:
+  public:
     static constexpr const char* kRegular = "fonts/DejaVuSans.ttf";
     static constexpr const char* kBold = "fonts/DejaVuSans-Bold.ttf";
     static constexpr int kMinPixels = 4;
@@ -39,7 +39,7 @@ public:
 
     size_t openFaceCount() const { return faces_.size(); }
 
-private:
+  private:
     TTF_Font* Face(int pixels, bool bold);
 
     Assets assets_;

@@ -24,7 +24,8 @@ void LineRenderer::SetPosition(int index, Vector3 position) {
 Vector3 LineRenderer::SortPoint() const {
     if (positions_.empty()) return transform->position();
     Vector3 sum;
-    for (const Vector3& p : positions_) sum += p;
+    for (const Vector3& p : positions_)
+        sum += p;
     Vector3 c = sum / static_cast<float>(positions_.size());
     return useWorldSpace ? c : transform->TransformPoint(c);
 }
@@ -32,15 +33,17 @@ Vector3 LineRenderer::SortPoint() const {
 namespace {
 
 struct Section {
-    Vector2 p;       // centre, screen pixels
-    Vector2 n;       // unit normal (left of the direction of travel)
-    float scale;     // miter length factor
-    float halfWidth; // pixels
+    Vector2 p;        // centre, screen pixels
+    Vector2 n;        // unit normal (left of the direction of travel)
+    float scale;      // miter length factor
+    float halfWidth;  // pixels
     Color color;
-    float u;         // 0..1 along the strip
+    float u;  // 0..1 along the strip
 };
 
-Vector2 Perp(Vector2 d) { return {-d.y, d.x}; }
+Vector2 Perp(Vector2 d) {
+    return {-d.y, d.x};
+}
 
 }  // namespace
 
@@ -86,7 +89,9 @@ void LineRenderer::Draw(DrawContext& ctx) {
         float w = Mathf::LerpUnclamped(startWidth, endWidth, q.along) * q.ppu;
         return std::fmax(w * 0.5f, 0.5f);
     };
-    auto colorAt = [&](const Pt& q) { return Color::Lerp(startColor, endColor, q.along) * matColor; };
+    auto colorAt = [&](const Pt& q) {
+        return Color::Lerp(startColor, endColor, q.along) * matColor;
+    };
     for (size_t i = 0; i < pts.size(); ++i) {
         const Pt& q = pts[i];
         float hw = widthAt(q);
@@ -132,7 +137,8 @@ void LineRenderer::Draw(DrawContext& ctx) {
     }
     for (size_t i = 0; i + 1 < secs.size(); ++i) {
         int a = static_cast<int>(i * 4), b = a + 4;
-        for (int r = 0; r < 3; ++r) indices_.insert(indices_.end(), {a + r, b + r, b + r + 1, a + r, b + r + 1, a + r + 1});
+        for (int r = 0; r < 3; ++r)
+            indices_.insert(indices_.end(), {a + r, b + r, b + r + 1, a + r, b + r + 1, a + r + 1});
     }
     ctx.device->DrawTriangles(material ? material->mainTexture : nullptr, verts_, indices_);
 }

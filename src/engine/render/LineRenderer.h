@@ -12,7 +12,7 @@ namespace engine {
 // colour run from the start values to the end values along the strip's length. Sharp bends
 // get a rounded join, gentle ones a mitred one, so a finely sampled curve looks smooth.
 class LineRenderer : public RenderComponent {
-public:
+  public:
     // Points in world space, or in the object's local space when useWorldSpace is false.
     bool useWorldSpace = true;
     float startWidth = 0.1f;
@@ -35,7 +35,7 @@ public:
     void Draw(DrawContext& ctx) override;
     Vector3 SortPoint() const override;
 
-private:
+  private:
     std::vector<Vector3> positions_;
     // Scratch kept between frames so that a line drawn every frame does not allocate.
     std::vector<ScreenVertex> verts_;

@@ -108,7 +108,8 @@ void ParticleSystem::Update() {
 
 void ParticleSystem::Draw(DrawContext& ctx) {
     if (particles_.empty()) return;
-    std::shared_ptr<Texture> tex = material && material->mainTexture ? material->mainTexture : SoftDot();
+    std::shared_ptr<Texture> tex =
+        material && material->mainTexture ? material->mainTexture : SoftDot();
     Color tint = material ? material->color : Color::white();
     verts_.clear();
     indices_.clear();

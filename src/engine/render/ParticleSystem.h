@@ -18,7 +18,7 @@ enum class ParticleShape {
 // along -y. Particles live in world space once emitted, so moving the emitter leaves them.
 // Random draws come from the world's cosmetic generator, so effects never change a run.
 class ParticleSystem : public RenderComponent {
-public:
+  public:
     ParticleShape shape = ParticleShape::Sphere;
     Vector3 boxSize{1, 1, 0};
     float radius = 0.5f;
@@ -26,17 +26,17 @@ public:
     float startLifetime = 1.0f;
     float lifetimeVariation = 0.25f;  // fraction: a lifetime is drawn in [1 - v, 1] x startLifetime
     float startSpeed = 3.0f;
-    float speedVariation = 0.5f;      // fraction, as for the lifetime
-    float startSize = 0.25f;          // world units
-    float endSizeFactor = 0.2f;       // the size at the end of life, as a factor of the start
+    float speedVariation = 0.5f;  // fraction, as for the lifetime
+    float startSize = 0.25f;      // world units
+    float endSizeFactor = 0.2f;   // the size at the end of life, as a factor of the start
     Color startColor = Color::white();
     Color endColor = Color::white().WithAlpha(0.0f);
-    float gravity = 0.0f;             // world units per second squared, downward
-    float drag = 0.0f;                // fraction of speed lost per second
+    float gravity = 0.0f;  // world units per second squared, downward
+    float drag = 0.0f;     // fraction of speed lost per second
 
-    float rateOverTime = 0.0f;        // particles per second while playing
-    int burstCount = 20;              // emitted at once by Play()
-    float duration = 1.0f;            // seconds of emission after Play() (rate only)
+    float rateOverTime = 0.0f;  // particles per second while playing
+    int burstCount = 20;        // emitted at once by Play()
+    float duration = 1.0f;      // seconds of emission after Play() (rate only)
     bool looping = false;
     bool playOnAwake = false;
     int maxParticles = 1000;
@@ -68,7 +68,7 @@ public:
     // A white disc with a soft edge, shared by every particle system without a texture.
     static std::shared_ptr<Texture> SoftDot();
 
-private:
+  private:
     std::vector<Particle> particles_;
     bool playing_ = false;
     float playTime_ = 0.0f;

@@ -25,6 +25,8 @@ void RenderComponent::OnDisable() {
     if (Renderer* r = world().GetSystem<Renderer>()) r->Unregister(this);
 }
 
-Vector3 RenderComponent::SortPoint() const { return transform->position(); }
+Vector3 RenderComponent::SortPoint() const {
+    return transform->position();
+}
 
 }  // namespace engine

@@ -30,7 +30,7 @@ struct DrawContext {
 // Subclasses that override OnEnable/OnDisable must call these, which add and remove the
 // component with the world's Renderer (add the Renderer to the world before the scene).
 class RenderComponent : public Component {
-public:
+  public:
     int sortingLayer = 0;
     int sortingOrder = 0;
 

@@ -14,7 +14,9 @@ namespace engine {
 namespace {
 std::atomic<uint64_t> gNextRenderTextureId{1};
 
-SDL_Color ToSdl(Color c) { return {c.R8(), c.G8(), c.B8(), c.A8()}; }
+SDL_Color ToSdl(Color c) {
+    return {c.R8(), c.G8(), c.B8(), c.A8()};
+}
 }  // namespace
 
 RenderTexture::RenderTexture(int width, int height)
@@ -36,8 +38,10 @@ RenderDevice::RenderDevice(SDL_Renderer* renderer) : renderer_(renderer) {
 
 RenderDevice::~RenderDevice() {
     if (currentTarget_) SDL_SetRenderTarget(renderer_, nullptr);
-    for (auto& [id, u] : uploads_) SDL_DestroyTexture(u.texture);
-    for (auto& [id, t] : targets_) SDL_DestroyTexture(t.texture);
+    for (auto& [id, u] : uploads_)
+        SDL_DestroyTexture(u.texture);
+    for (auto& [id, t] : targets_)
+        SDL_DestroyTexture(t.texture);
 }
 
 int RenderDevice::outputWidth() const {

@@ -36,7 +36,7 @@ struct ScreenRect {
 // and the device side of render textures. Coordinates given to it are screen pixels with a
 // bottom-left origin; it flips them into SDL's top-left space.
 class RenderDevice {
-public:
+  public:
     // Does not take ownership of the renderer.
     explicit RenderDevice(SDL_Renderer* renderer);
     ~RenderDevice();
@@ -73,7 +73,7 @@ public:
     void Collect();
     size_t uploadedCount() const { return uploads_.size(); }
 
-private:
+  private:
     struct Upload {
         std::weak_ptr<Texture> source;
         SDL_Texture* texture = nullptr;

@@ -8,7 +8,7 @@ namespace engine {
 // An off-screen picture a camera can draw into (Camera::targetTexture). The pixels live on
 // the render device; read them back with Renderer::ReadPixels.
 class RenderTexture {
-public:
+  public:
     static std::shared_ptr<RenderTexture> Create(int width, int height) {
         return std::make_shared<RenderTexture>(width, height);
     }
@@ -20,7 +20,7 @@ public:
     int height() const { return height_; }
     uint64_t id() const { return id_; }
 
-private:
+  private:
     int width_;
     int height_;
     uint64_t id_;

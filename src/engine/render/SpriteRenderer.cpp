@@ -76,7 +76,8 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
     for (const Vector3& p : w)
         if (!ctx.InFront(p)) return;
     Vector3 s[4];
-    for (int i = 0; i < 4; ++i) s[i] = ctx.Project(w[i]);
+    for (int i = 0; i < 4; ++i)
+        s[i] = ctx.Project(w[i]);
     float minX = s[0].x, maxX = s[0].x, minY = s[0].y, maxY = s[0].y;
     for (int i = 1; i < 4; ++i) {
         minX = std::min(minX, s[i].x);
@@ -108,8 +109,8 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
             Vector3 bottom = Vector3::LerpUnclamped(w[0], w[1], fx);
             Vector3 top = Vector3::LerpUnclamped(w[3], w[2], fx);
             Vector3 p = Vector3::LerpUnclamped(bottom, top, fy);
-            verts.push_back({ctx.Project(p).xy(), tint,
-                             {u0 + (u1 - u0) * fx, v1 + (v0 - v1) * fy}});
+            verts.push_back(
+                {ctx.Project(p).xy(), tint, {u0 + (u1 - u0) * fx, v1 + (v0 - v1) * fy}});
         }
     }
     std::vector<int> idx;

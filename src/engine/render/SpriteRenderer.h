@@ -13,7 +13,7 @@ namespace engine {
 // perspective camera (or turned about y) the sprite is a projected quad, so a card turning on
 // its vertical axis foreshortens as it should.
 class SpriteRenderer : public RenderComponent {
-public:
+  public:
     std::shared_ptr<Sprite> sprite;
     Color color = Color::white();
     // Optional; its colour multiplies `color`. Its main texture is drawn whole when no sprite
@@ -30,7 +30,7 @@ public:
 
     void Draw(DrawContext& ctx) override;
 
-private:
+  private:
     bool LocalQuad(Vector2& min, Vector2& max) const;
     std::shared_ptr<Texture> DrawnTexture(RectInt& src) const;
 };

@@ -54,7 +54,8 @@ uint32_t Texture::GetPixel32(int x, int y) const {
 
 void Texture::Fill(Color c) {
     uint8_t px[4] = {To8(c.r), To8(c.g), To8(c.b), To8(c.a)};
-    for (size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(&pixels_[i], px, 4);
+    for (size_t i = 0; i < pixels_.size(); i += 4)
+        std::memcpy(&pixels_[i], px, 4);
     MarkDirty();
 }
 
@@ -79,9 +80,10 @@ std::shared_ptr<Texture> Texture::LoadPNG(const std::string& path) {
     auto tex = Create(rgba->w, rgba->h);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(tex->data() + static_cast<size_t>(y) * tex->pitch(),
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(tex->pitch()));
+        std::memcpy(
+            tex->data() + static_cast<size_t>(y) * tex->pitch(),
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+            static_cast<size_t>(tex->pitch()));
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     tex->MarkDirty();
@@ -89,9 +91,8 @@ std::shared_ptr<Texture> Texture::LoadPNG(const std::string& path) {
 }
 
 bool Texture::SavePNG(const std::string& path) const {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()),
-                                                        width_, height_, 32, pitch(),
-                                                        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(pixels_.data()), width_, height_, 32, pitch(), SDL_PIXELFORMAT_RGBA32);
     if (!s) {
         Log::Error("cannot save image " + path + ": " + SDL_GetError());
         return false;

@@ -13,7 +13,7 @@ namespace engine {
 // a texture lazily the first time it is drawn and again after MarkDirty(), so call MarkDirty()
 // once after a batch of edits; SetPixel marks it for you.
 class Texture {
-public:
+  public:
     // Transparent black pixels. Sizes below 1 are raised to 1 so that every texture can be
     // drawn and sampled.
     static std::shared_ptr<Texture> Create(int width, int height);
@@ -51,7 +51,7 @@ public:
     // under a temporary name and renamed, so a failed write never leaves half a picture.
     bool SavePNG(const std::string& path) const;
 
-private:
+  private:
     int width_;
     int height_;
     uint64_t id_;

@@ -19,7 +19,8 @@ AnimState AnimState::Pop(std::string name, float duration, float overshoot) {
     AnimState s;
     s.name = std::move(name);
     s.duration = duration;
-    s.scale = {{0.0f, 0.0f}, {duration * 0.6f, overshoot}, {duration * 0.8f, 0.96f}, {duration, 1.0f}};
+    s.scale = {
+        {0.0f, 0.0f}, {duration * 0.6f, overshoot}, {duration * 0.8f, 0.96f}, {duration, 1.0f}};
     return s;
 }
 
@@ -82,7 +83,8 @@ AnimState& Animator::AddState(AnimState state) {
 
 void Animator::AddTransition(std::string trigger, std::string to, std::string from,
                              bool canTransitionToSelf) {
-    transitions.push_back({std::move(trigger), std::move(to), std::move(from), canTransitionToSelf});
+    transitions.push_back(
+        {std::move(trigger), std::move(to), std::move(from), canTransitionToSelf});
 }
 
 const AnimState* Animator::Find(const std::string& name) const {

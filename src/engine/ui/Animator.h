@@ -46,7 +46,7 @@ struct AnimState {
 // transition takes stays set until one does or ResetTrigger clears it. Play(state) restarts a
 // state from its beginning at once.
 class Animator : public Component {
-public:
+  public:
     struct Transition {
         std::string trigger;
         std::string to;
@@ -81,7 +81,7 @@ public:
 
     static float Evaluate(const std::vector<AnimKey>& keys, float t);
 
-private:
+  private:
     const AnimState* Find(const std::string& name) const;
     void Enter(const std::string& name);
     void Apply(const AnimState& s, float t);

@@ -31,7 +31,9 @@ Color Button::TargetColor() const {
     return pressed_ ? pressedColor : normalColor;
 }
 
-void Button::Awake() { Target(); }
+void Button::Awake() {
+    Target();
+}
 
 void Button::LateUpdate() {
     Graphic* g = Target();

@@ -12,7 +12,7 @@ namespace engine {
 // its state: normal, pressed, or disabled when it or a canvas group above it is not
 // interactable.
 class Button : public Component {
-public:
+  public:
     Event<> onClick;
     bool interactable = true;
     // The graphic to tint; the first Graphic on this object when none is set.
@@ -34,7 +34,7 @@ public:
     void LateUpdate() override;
     void OnDisable() override;
 
-private:
+  private:
     Graphic* Target();
     Color TargetColor() const;
     Color shown_ = Color::white();

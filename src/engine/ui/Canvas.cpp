@@ -115,7 +115,8 @@ void Walk(const Transform* t, WalkState st, const DrawContext* ctx,
     }
     for (Graphic* g : go->GetComponents<Graphic>())
         if (g->enabled()) fn({g, st.alpha, st.clip, st.blocks});
-    for (const Transform* child : t->children()) Walk(child, st, ctx, fn);
+    for (const Transform* child : t->children())
+        Walk(child, st, ctx, fn);
 }
 
 }  // namespace
@@ -138,19 +139,18 @@ void Canvas::Draw(DrawContext& ctx) {
     }
     std::optional<ScreenRect> currentClip;
     bool clipSet = false;
-    Walk(transform, {1.0f, std::nullopt, true}, &ctx,
-         [&](const Visit& v) {
-             if (v.alpha <= 0.0f) return;
-             if (!clipSet || v.clip.has_value() != currentClip.has_value() ||
-                 (v.clip && (v.clip->x != currentClip->x || v.clip->y != currentClip->y ||
-                             v.clip->w != currentClip->w || v.clip->h != currentClip->h))) {
-                 ctx.device->SetClip(v.clip);
-                 currentClip = v.clip;
-                 clipSet = true;
-             }
-             UIDrawContext ui{&ctx, v.alpha, v.clip, ppu};
-             v.graphic->DrawUI(ui);
-         });
+    Walk(transform, {1.0f, std::nullopt, true}, &ctx, [&](const Visit& v) {
+        if (v.alpha <= 0.0f) return;
+        if (!clipSet || v.clip.has_value() != currentClip.has_value() ||
+            (v.clip && (v.clip->x != currentClip->x || v.clip->y != currentClip->y ||
+                        v.clip->w != currentClip->w || v.clip->h != currentClip->h))) {
+            ctx.device->SetClip(v.clip);
+            currentClip = v.clip;
+            clipSet = true;
+        }
+        UIDrawContext ui{&ctx, v.alpha, v.clip, ppu};
+        v.graphic->DrawUI(ui);
+    });
     ctx.device->SetClip(std::nullopt);
 }
 

@@ -21,7 +21,7 @@ class Graphic;
 // fades where a match happened. Its size in canvas units is its RectTransform's sizeDelta and
 // its Transform's scale maps canvas units to world units.
 class Canvas : public RenderComponent {
-public:
+  public:
     enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     Vector2 referenceResolution{1080.0f, 1920.0f};
@@ -48,11 +48,9 @@ public:
     void ForEachGraphic(const std::function<void(const Visit&)>& fn) const;
 
     void Draw(DrawContext& ctx) override;
-    bool IsScreenOverlay() const override {
-        return renderMode == RenderMode::ScreenSpaceOverlay;
-    }
+    bool IsScreenOverlay() const override { return renderMode == RenderMode::ScreenSpaceOverlay; }
 
-private:
+  private:
     void LayoutChildren(Transform* t, const Rect& parentRect);
 };
 

@@ -7,7 +7,7 @@ namespace engine {
 // hierarchy (a child group's alpha times its parents'), and a group that is not interactable
 // makes every button below it non-interactable.
 class CanvasGroup : public Component {
-public:
+  public:
     float alpha = 1.0f;
     bool interactable = true;
     // False lets the pointer pass through the branch to what lies beneath.

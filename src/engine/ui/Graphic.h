@@ -14,9 +14,9 @@ class Outline;
 // What a UI element needs while it draws.
 struct UIDrawContext {
     DrawContext* draw = nullptr;
-    float alpha = 1.0f;                 // product of the canvas groups above
-    std::optional<ScreenRect> clip;     // from the masks above
-    float pixelsPerUnit = 1.0f;         // screen pixels per canvas unit (for text raster)
+    float alpha = 1.0f;              // product of the canvas groups above
+    std::optional<ScreenRect> clip;  // from the masks above
+    float pixelsPerUnit = 1.0f;      // screen pixels per canvas unit (for text raster)
 
     Vector2 Project(Vector3 world) const { return draw->Project(world).xy(); }
 };
@@ -24,7 +24,7 @@ struct UIDrawContext {
 // Base of the visible UI elements (Image, Text). Drawn by their canvas in hierarchy order,
 // parents before children, siblings in order; the last drawn is the topmost for the pointer.
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::white();
     // Takes part in pointer hits (a label on a button usually does not need to).
     bool raycastTarget = true;
@@ -36,7 +36,7 @@ public:
     RectTransform* rectTransform() const;
     virtual void DrawUI(UIDrawContext& ctx) = 0;
 
-protected:
+  protected:
     // Final colour of this element for the current draw.
     Color DrawColor(const UIDrawContext& ctx) const;
     // Draws `src` of `texture` over the local rectangle (xMin, yMin, xMax, yMax), with the
@@ -47,7 +47,7 @@ protected:
     // A white texture for untextured elements.
     static std::shared_ptr<Texture> White();
 
-private:
+  private:
     Color tint_ = Color::white();
 };
 

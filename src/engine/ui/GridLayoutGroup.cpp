@@ -31,7 +31,8 @@ void GridLayoutGroup::Arrange(const Rect& rect) {
     std::vector<RectTransform*> cells;
     for (Transform* child : transform->children()) {
         if (!child->gameObject->activeSelf()) continue;
-        if (RectTransform* rt = child->gameObject->GetComponent<RectTransform>()) cells.push_back(rt);
+        if (RectTransform* rt = child->gameObject->GetComponent<RectTransform>())
+            cells.push_back(rt);
     }
     int n = static_cast<int>(cells.size());
     int cols = ColumnCount(rect.width, n);
@@ -48,7 +49,8 @@ void GridLayoutGroup::Arrange(const Rect& rect) {
         rt->sizeDelta = cellSize;
         // Positions are of the pivot, measured from the top-left anchor.
         float x = left + col * (cellSize.x + spacing.x) + rt->pivot.x * cellSize.x;
-        float y = -(paddingTop + row * (cellSize.y + spacing.y)) - (1.0f - rt->pivot.y) * cellSize.y;
+        float y =
+            -(paddingTop + row * (cellSize.y + spacing.y)) - (1.0f - rt->pivot.y) * cellSize.y;
         rt->anchoredPosition = {x, y};
     }
 }
@@ -60,7 +62,8 @@ bool GridLayoutGroup::FitHeight(const Rect& ownRect) {
     if (!own || own->anchorMax.y != own->anchorMin.y) return false;
     int n = 0;
     for (Transform* child : transform->children())
-        if (child->gameObject->activeSelf() && child->gameObject->GetComponent<RectTransform>()) ++n;
+        if (child->gameObject->activeSelf() && child->gameObject->GetComponent<RectTransform>())
+            ++n;
     float h = PreferredHeight(ownRect.width, n);
     if (own->sizeDelta.y == h) return false;
     own->sizeDelta.y = h;

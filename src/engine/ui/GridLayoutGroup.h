@@ -10,7 +10,7 @@ namespace engine {
 // left with its size set to the cell. With fitContentHeight the group's own height grows to
 // hold every row, which is what a scroll view's content needs.
 class GridLayoutGroup : public Component {
-public:
+  public:
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
 
     Vector2 cellSize{100.0f, 100.0f};

@@ -16,7 +16,8 @@ void Image::DrawUI(UIDrawContext& ctx) {
     Color c = DrawColor(ctx);
     if (c.a <= 0.0f) return;
     std::shared_ptr<Texture> tex = sprite && sprite->texture ? sprite->texture : White();
-    RectInt src = sprite && sprite->texture ? sprite->rect : RectInt{0, 0, tex->width(), tex->height()};
+    RectInt src =
+        sprite && sprite->texture ? sprite->rect : RectInt{0, 0, tex->width(), tex->height()};
     if (type == Type::Filled) {
         DrawFilled(ctx, tex, src, c);
         return;
@@ -59,8 +60,8 @@ void Image::DrawSliced(UIDrawContext& ctx, const std::shared_ptr<Texture>& tex, 
     float xs[4] = {r.xMin(), r.xMin() + l, r.xMax() - rr, r.xMax()};
     float ys[4] = {r.yMin(), r.yMin() + bo, r.yMax() - t, r.yMax()};
     // Source columns left to right, rows bottom to top (texture rows run downward).
-    int sxs[4] = {src.x, src.x + static_cast<int>(b.left), src.x + src.w - static_cast<int>(b.right),
-                  src.x + src.w};
+    int sxs[4] = {src.x, src.x + static_cast<int>(b.left),
+                  src.x + src.w - static_cast<int>(b.right), src.x + src.w};
     int sys[4] = {src.y + src.h, src.y + src.h - static_cast<int>(b.bottom),
                   src.y + static_cast<int>(b.top), src.y};
     for (int j = 0; j < 3; ++j)

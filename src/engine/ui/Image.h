@@ -8,7 +8,7 @@ namespace engine {
 
 // A sprite (or a plain colour without one) filling the element's rectangle.
 class Image : public Graphic {
-public:
+  public:
     enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
     // Horizontal: 0 = from the left, 1 = from the right. Vertical: 0 = from the bottom,
@@ -19,14 +19,14 @@ public:
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     FillOrigin fillOrigin = 0;
-    float fillAmount = 1.0f;     // 0..1 of the picture shown in Filled mode
-    bool fillClockwise = true;   // Radial360
+    float fillAmount = 1.0f;    // 0..1 of the picture shown in Filled mode
+    bool fillClockwise = true;  // Radial360
     // Keeps the sprite's proportions inside the rectangle (Simple mode).
     bool preserveAspect = false;
 
     void DrawUI(UIDrawContext& ctx) override;
 
-private:
+  private:
     void DrawFilled(UIDrawContext& ctx, const std::shared_ptr<Texture>& tex, const RectInt& src,
                     Color c);
     void DrawSliced(UIDrawContext& ctx, const std::shared_ptr<Texture>& tex, const RectInt& src,

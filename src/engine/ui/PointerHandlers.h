@@ -6,7 +6,7 @@ namespace engine {
 // Implemented by components that follow a drag once the pointer has travelled past the drag
 // threshold (scroll views, scroll bars). Positions are screen pixels.
 class DragHandler {
-public:
+  public:
     virtual ~DragHandler() = default;
     virtual void OnBeginDrag(Vector2 pressPosition, Vector2 position) = 0;
     virtual void OnDrag(Vector2 position) = 0;

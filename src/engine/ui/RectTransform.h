@@ -13,7 +13,9 @@ struct Rect {
     float yMax() const { return y + height; }
     Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
     Vector2 size() const { return {width, height}; }
-    bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    bool Contains(Vector2 p) const {
+        return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+    }
     constexpr bool operator==(const Rect&) const = default;
 };
 
@@ -27,7 +29,7 @@ struct Rect {
 // directly is kept too (it shifts anchoredPosition), and the Transform's scale and rotation
 // apply around the pivot, which is how animations pop and pulse elements.
 class RectTransform : public Component {
-public:
+  public:
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
@@ -61,7 +63,7 @@ public:
     // A world point (screen pixels for a screen canvas) inside the rectangle.
     bool ContainsWorldPoint(Vector3 point) const;
 
-private:
+  private:
     Rect rect_;
     Vector2 lastWritten_;
     bool written_ = false;

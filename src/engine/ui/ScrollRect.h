@@ -12,7 +12,7 @@ namespace engine {
 // the content and 0 at the bottom; a linked scroll bar shows it and can drive it. Give the
 // viewport a RectMask2D to clip the content.
 class ScrollRect : public Component, public DragHandler {
-public:
+  public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
     Ref<RectTransform> content;
@@ -39,7 +39,7 @@ public:
 
     void LateUpdate() override;
 
-private:
+  private:
     struct Span {
         float viewMin, viewMax, contentMin, contentMax;
     };

@@ -43,7 +43,9 @@ void Scrollbar::OnBeginDrag(Vector2 pressPosition, Vector2 position) {
     value = ValueAt(position);
 }
 
-void Scrollbar::OnDrag(Vector2 position) { value = ValueAt(position); }
+void Scrollbar::OnDrag(Vector2 position) {
+    value = ValueAt(position);
+}
 
 void Scrollbar::OnEndDrag(Vector2 position) {
     value = ValueAt(position);

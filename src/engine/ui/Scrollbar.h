@@ -9,7 +9,7 @@ namespace engine {
 // A vertical bar whose handle shows where a scroll view is: value 1 = top, 0 = bottom, size
 // = the visible fraction of the content. Dragging the handle moves the view.
 class Scrollbar : public Component, public DragHandler {
-public:
+  public:
     Ref<RectTransform> handleRect;
     float value = 1.0f;
     float size = 0.2f;
@@ -23,7 +23,7 @@ public:
     void OnDrag(Vector2 position) override;
     void OnEndDrag(Vector2 position) override;
 
-private:
+  private:
     float ValueAt(Vector2 screen) const;
     bool dragging_ = false;
     float grabOffset_ = 0.0f;

@@ -20,7 +20,8 @@ std::vector<std::string> WrapLines(FontLibrary& fonts, const std::string& text, 
     size_t start = 0;
     while (start <= text.size()) {
         size_t nl = text.find('\n', start);
-        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        std::string para =
+            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         if (wrap <= 0 || fonts.MeasureWidth(para, px, bold) <= wrap) {
             out.push_back(para);
         } else {
@@ -28,7 +29,8 @@ std::vector<std::string> WrapLines(FontLibrary& fonts, const std::string& text, 
             size_t i = 0;
             while (i < para.size()) {
                 size_t sp = para.find(' ', i);
-                std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
+                std::string word =
+                    para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
                 i = sp == std::string::npos ? para.size() : sp + 1;
                 std::string trial = line.empty() ? word : line + " " + word;
                 if (fonts.MeasureWidth(trial, px, bold) <= wrap) {
@@ -42,8 +44,11 @@ std::vector<std::string> WrapLines(FontLibrary& fonts, const std::string& text, 
                     size_t cut = 0, next = 0;
                     while (next < word.size()) {
                         size_t n = next + 1;
-                        while (n < word.size() && (static_cast<unsigned char>(word[n]) & 0xC0) == 0x80) ++n;
-                        if (cut > 0 && fonts.MeasureWidth(word.substr(0, n), px, bold) > wrap) break;
+                        while (n < word.size() &&
+                               (static_cast<unsigned char>(word[n]) & 0xC0) == 0x80)
+                            ++n;
+                        if (cut > 0 && fonts.MeasureWidth(word.substr(0, n), px, bold) > wrap)
+                            break;
                         cut = next = n;
                     }
                     out.push_back(word.substr(0, cut));
@@ -68,7 +73,8 @@ void Text::Rebuild(FontLibrary& fonts, int pixels, int wrapPixels) {
     cache_.wrapPixels = wrapPixels;
     cache_.lines = WrapLines(fonts, text, pixels, bold, wrapPixels);
     cache_.textures.clear();
-    for (const std::string& l : cache_.lines) cache_.textures.push_back(fonts.RenderLine(l, pixels, bold));
+    for (const std::string& l : cache_.lines)
+        cache_.textures.push_back(fonts.RenderLine(l, pixels, bold));
     cache_.lineSkip = fonts.LineSkip(pixels, bold);
     cache_.lineHeight = fonts.LineHeight(pixels, bold);
     ++rasterCount_;
@@ -88,7 +94,8 @@ void Text::DrawUI(UIDrawContext& ctx) {
     float unitsPerPx = fontSize / static_cast<float>(px);
     Rect r = rt->rect();
     int wrapPx = wrap ? std::max(1, static_cast<int>(std::floor(r.width / unitsPerPx))) : 0;
-    if (cache_.text != text || cache_.pixels != px || cache_.bold != bold || cache_.wrapPixels != wrapPx)
+    if (cache_.text != text || cache_.pixels != px || cache_.bold != bold ||
+        cache_.wrapPixels != wrapPx)
         Rebuild(*fonts, px, wrapPx);
 
     int n = static_cast<int>(cache_.lines.size());
@@ -105,7 +112,8 @@ void Text::DrawUI(UIDrawContext& ctx) {
         float w = tex->width() * unitsPerPx, h = tex->height() * unitsPerPx;
         float x0 = col == 0 ? r.xMin() : (col == 1 ? r.center().x - w * 0.5f : r.xMax() - w);
         float y1 = top - skip * i;
-        DrawLocalQuad(ctx, tex, {0, 0, tex->width(), tex->height()}, x0, y1 - h, x0 + w, y1, c, outline);
+        DrawLocalQuad(ctx, tex, {0, 0, tex->width(), tex->height()}, x0, y1 - h, x0 + w, y1, c,
+                      outline);
     }
 }
 

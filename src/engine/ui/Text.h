@@ -9,16 +9,22 @@
 namespace engine {
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 // A label in DejaVu Sans (regular or bold), laid out in the element's rectangle. Lines are
 // rasterised once per (text, pixel size, wrap width) and kept, so a label that does not change
 // costs one quad per line per frame; a colour change needs no new raster.
 class Text : public Graphic {
-public:
+  public:
     std::string text;
     float fontSize = 40.0f;  // canvas units
     bool bold = false;
@@ -38,7 +44,7 @@ public:
     // Number of rasterisations so far; static text stays at one.
     int rasterCount() const { return rasterCount_; }
 
-private:
+  private:
     struct Cache {
         std::string text;
         int pixels = 0;

@@ -63,7 +63,8 @@ DragHandler* UIEventSystem::DragFor(Graphic* g) const {
     for (Transform* t = g ? g->transform : nullptr; t; t = t->parent()) {
         // Interfaces are not components, so GetComponent cannot look them up.
         for (const auto& c : t->gameObject->components())
-            if (auto* d = dynamic_cast<DragHandler*>(c.get()); d && c->isActiveAndEnabled()) return d;
+            if (auto* d = dynamic_cast<DragHandler*>(c.get()); d && c->isActiveAndEnabled())
+                return d;
         if (t->gameObject->GetComponent<Canvas>()) break;
     }
     return nullptr;
@@ -71,7 +72,8 @@ DragHandler* UIEventSystem::DragFor(Graphic* g) const {
 
 void UIEventSystem::BeginFrame(World& world) {
     Input* input = world.GetSystem<Input>();
-    for (Canvas* c : ScreenCanvases(world)) c->Layout();
+    for (Canvas* c : ScreenCanvases(world))
+        c->Layout();
     if (!input) {
         overUI_ = overInteractable_ = false;
         return;

@@ -19,7 +19,7 @@ class Graphic;
 // nearest Button takes presses, its nearest scroll view or scroll bar takes drags once the
 // pointer has moved dragThreshold pixels (which cancels the press: no click).
 class UIEventSystem : public WorldSystem {
-public:
+  public:
     float dragThreshold = 12.0f;  // screen pixels
 
     void BeginFrame(World& world) override;
@@ -34,7 +34,7 @@ public:
     // Clicks delivered so far (for tests and traces).
     uint64_t clickCount() const { return clicks_; }
 
-private:
+  private:
     Button* ButtonFor(Graphic* g) const;
     DragHandler* DragFor(Graphic* g) const;
 
