@@ -104,7 +104,6 @@ void BM_RenderPlayFrame(benchmark::State& state) {
         renderer->DrawFrame();
         loop->window().Present();
 
-        renderer->SaveScreenshot("/tmp/present-bench.png");
         std::vector<double> frameMs;
         for (auto _ : state) {
             auto start = std::chrono::steady_clock::now();
