@@ -1,5 +1,8 @@
 #include "game/UiKit.h"
 
+#include <map>
+#include <utility>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -317,8 +320,14 @@ std::shared_ptr<Texture> Rasterise(int size, const std::function<float(float, fl
 }  // namespace
 
 std::shared_ptr<Texture> IconTexture(Icon icon, int size) {
-    return Rasterise(std::max(size, 8),
-                     [icon](float x, float y) { return IconDistance(icon, x, y); });
+    size = std::max(size, 8);
+    // Rasterising is the costly part of building the screens, and a restart rebuilds them:
+    // each icon is drawn once per size and shared (nobody writes into an icon's pixels).
+    static std::map<std::pair<int, int>, std::shared_ptr<Texture>> cache;
+    auto& slot = cache[{static_cast<int>(icon), size}];
+    if (!slot)
+        slot = Rasterise(size, [icon](float x, float y) { return IconDistance(icon, x, y); });
+    return slot;
 }
 
 std::shared_ptr<Sprite> RoundedSprite(float radius) {

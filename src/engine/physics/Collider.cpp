@@ -13,7 +13,18 @@ Collider::~Collider() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    return gameObject ? gameObject->GetComponentInParent<Rigidbody>() : nullptr;
+    if (!gameObject) return nullptr;
+    // The answer changes only when a body comes or goes or an object changes parent: both
+    // move a process-wide stamp, so between such changes the last answer stands.
+    const uint64_t stamp = Rigidbody::Generation() + Transform::HierarchyGeneration();
+    if (bodyStamp_ != stamp || !bodyStampValid_) {
+        Rigidbody* body = gameObject->GetComponentInParent<Rigidbody>();
+        bodyCache_ = body;
+        bodyStamp_ = stamp;
+        bodyStampValid_ = true;
+        return body;
+    }
+    return bodyCache_.get();
 }
 
 void Collider::OnEnable() {

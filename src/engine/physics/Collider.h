@@ -56,6 +56,9 @@ class Collider : public Component {
     friend class PhysicsWorld;
     void Leave();
 
+    mutable Ref<Rigidbody> bodyCache_;
+    mutable uint64_t bodyStamp_ = 0;
+    mutable bool bodyStampValid_ = false;
     PhysicsWorld* physics_ = nullptr;
     ColliderProxy* proxy_ = nullptr;
     uint32_t activationSerial_ = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -9,14 +10,22 @@ namespace engine {
 // flag is ignored; make it kinematic instead.
 class Rigidbody : public Component {
   public:
-    Rigidbody() = default;
-    Rigidbody(const Rigidbody&) = default;
+    Rigidbody();
+    Rigidbody(const Rigidbody& other);
     ~Rigidbody() override;
+    void OnDestroy() override;
+
+    // Moves whenever a body is made or destroyed anywhere: colliders keep the body they found
+    // until it moves (or a transform changes parent).
+    static uint64_t Generation() { return generation_; }
 
     // A kinematic body is moved only by the game; two solid colliders report a collision only
     // when at least one of them belongs to a dynamic (non-kinematic) body. Read at every
     // physics step, so a change takes effect at the next one.
     bool isKinematic = false;
+
+  private:
+    static inline uint64_t generation_ = 0;
 };
 
 }  // namespace engine

@@ -122,6 +122,7 @@ void Transform::SetSiblingIndex(int index) {
 
 void Transform::DetachFromParent() {
     if (!parent_) return;
+    ++hierarchyGeneration_;
     auto& sib = parent_->children_;
     auto it = std::find(sib.begin(), sib.end(), this);
     if (it != sib.end()) sib.erase(it);
@@ -135,6 +136,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
     DetachFromParent();
+    ++hierarchyGeneration_;
     parent_ = newParent;
     if (newParent) newParent->children_.push_back(this);
     if (worldPositionStays) {

@@ -15,6 +15,9 @@ enum class Space { World, Self };
 class Transform : public Component {
   public:
     Transform() = default;
+    // Moves whenever any transform changes parent: lets lookups up the hierarchy keep their
+    // last answer until it moves.
+    static uint64_t HierarchyGeneration() { return hierarchyGeneration_; }
     // A copy keeps the local pose; its place in a hierarchy is set by the copier.
     Transform(const Transform& other);
 
@@ -71,6 +74,7 @@ class Transform : public Component {
     const std::vector<Transform*>& children() const { return children_; }
 
   private:
+    static inline uint64_t hierarchyGeneration_ = 0;
     friend class GameObject;
     friend class World;
     void DetachFromParent();

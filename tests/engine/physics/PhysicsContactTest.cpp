@@ -123,6 +123,28 @@ TEST_F(PhysicsContactTest, BodyOnAnAncestorCountsAndCollidersOfOneBodyIgnoreEach
     (void)zone;
 }
 
+TEST_F(PhysicsContactTest, ABodyThatComesGoesOrIsReparentedCountsFromTheNextStep) {
+    // Two static triggers overlapping: nothing, until one of them gets a body.
+    GameObject* a = Sphere("a", {0, 0, 0}, 0.5f, true, Body::None);
+    GameObject* b = Sphere("b", {0.5f, 0, 0}, 0.5f, true, Body::None);
+    EXPECT_EQ(StepLog(), Log_{});
+    AddBody(a, Body::Kinematic);
+    EXPECT_EQ(StepLog(), (Log_{"a.TriggerEnter(b)", "b.TriggerEnter(a)"}));
+    EXPECT_EQ(StepLog(), Log_{});
+    world.DestroyImmediate(a->GetComponent<Rigidbody>());
+    EXPECT_EQ(a->GetComponent<Collider>()->attachedRigidbody(), nullptr);
+    EXPECT_EQ(StepLog(), (Log_{"a.TriggerExit(b)", "b.TriggerExit(a)"}));
+
+    // Moved under an object with a body, b's collider belongs to that body.
+    GameObject* holder = world.CreateGameObject("holder");
+    AddBody(holder, Body::Kinematic);
+    b->transform->SetParent(holder->transform, true);
+    EXPECT_EQ(b->GetComponent<Collider>()->attachedRigidbody(), holder->GetComponent<Rigidbody>());
+    EXPECT_EQ(StepLog(), (Log_{"a.TriggerEnter(b)", "b.TriggerEnter(a)"}));
+    b->transform->SetParent(nullptr, true);
+    EXPECT_EQ(StepLog(), (Log_{"a.TriggerExit(b)", "b.TriggerExit(a)"}));
+}
+
 // --- when pairs begin and end -------------------------------------------------------------
 
 TEST_F(PhysicsContactTest, TouchingMeansOverlappingNotWithinMargins) {
