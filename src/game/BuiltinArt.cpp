@@ -227,9 +227,9 @@ std::shared_ptr<Texture> BuiltinArt::Ball(BallStyle style, BallColor color) {
             shaded = Mix(shaded, pal.light, bounce * 0.25f);
             // Specular highlight.
             float hx = dx + 0.38f, hy = dy + 0.42f;
-            float spec =
+            float highlight =
                 std::exp(-(hx * hx + hy * hy) * (style == BallStyle::Pearl ? 9.0f : 18.0f));
-            shaded = Mix(shaded, Color::white(), spec * (style == BallStyle::Pearl ? 0.55f : 0.9f));
+            shaded = Mix(shaded, Color::white(), highlight * (style == BallStyle::Pearl ? 0.55f : 0.9f));
             shaded.a = 1.0f;
             cv.Blend(x, y, shaded, coverage);
 
@@ -274,9 +274,9 @@ std::shared_ptr<Texture> BuiltinArt::Bomb() {
             float dz = std::sqrt(std::fmax(0.0f, 1.0f - dx * dx - dy * dy));
             float lambert = std::fmax(0.0f, -0.45f * dx - 0.55f * dy + 0.7f * dz);
             Color c = Mix(Color::FromHex(0x0E0F1A), Color::FromHex(0x4A4E6A), lambert);
-            float spec =
+            float highlight =
                 std::exp(-((dx + 0.35f) * (dx + 0.35f) + (dy + 0.4f) * (dy + 0.4f)) * 14.0f);
-            c = Mix(c, Color::white(), spec * 0.8f);
+            c = Mix(c, Color::white(), highlight * 0.8f);
             cv.Blend(x, y, c, coverage);
         }
     // Cap and fuse.

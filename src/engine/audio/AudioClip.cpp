@@ -56,23 +56,23 @@ bool DecodeWav(const std::vector<uint8_t>& bytes, std::vector<float>& samples, i
         error = SDL_GetError();
         return false;
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV_RW(rw, 1, &format, &buffer, &length)) {
         error = SDL_GetError();
         return false;
     }
-    if (spec.channels < 1 || spec.freq < 1 || spec.freq > AudioClip::kMaxSampleRate) {
+    if (format.channels < 1 || format.freq < 1 || format.freq > AudioClip::kMaxSampleRate) {
         SDL_FreeWAV(buffer);
         error = "unsupported channel count or sample rate";
         return false;
     }
-    channels = std::min<int>(spec.channels, 2);
-    rate = spec.freq;
+    channels = std::min<int>(format.channels, 2);
+    rate = format.freq;
     std::vector<uint8_t> out;
-    bool ok = AudioConverter::Convert({spec.format, spec.channels, spec.freq}, buffer, length,
-                                      {AUDIO_F32SYS, channels, spec.freq}, out, error);
+    bool ok = AudioConverter::Convert({format.format, format.channels, format.freq}, buffer, length,
+                                      {AUDIO_F32SYS, channels, format.freq}, out, error);
     SDL_FreeWAV(buffer);
     if (!ok) return false;
     samples.resize(out.size() / sizeof(float));
