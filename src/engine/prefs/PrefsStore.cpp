@@ -4,14 +4,11 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <ctime>
-#include <filesystem>
 
 #include "engine/log/Log.h"
+#include "engine/prefs/StoreFile.h"
 
 namespace engine {
-
-namespace fs = std::filesystem;
 
 std::unique_ptr<PrefsStore> PrefsStore::InMemory() {
     return std::unique_ptr<PrefsStore>(new PrefsStore());
@@ -26,49 +23,27 @@ std::string PrefsStore::DataFolder(const std::string& overrideDir) {
     return s;
 }
 
-static std::string AsideName(const std::string& path) {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    std::string base = path + ".corrupt-" + stamp;
-    std::string name = base;
-    for (int i = 1; fs::exists(name); ++i)
-        name = base + "-" + std::to_string(i);
-    return name;
-}
-
 std::unique_ptr<PrefsStore> PrefsStore::Open(const std::string& path) {
     auto store = std::unique_ptr<PrefsStore>(new PrefsStore());
     store->path_ = path;
-    std::error_code ec;
-    fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);
-    std::string error;
-    if (store->OpenDb(path, error)) return store;
-
-    // Never overwrite a file we could not read: move it (and its journal files) aside.
-    std::string aside = AsideName(path);
-    fs::rename(path, aside, ec);
-    if (ec && fs::exists(path)) {
-        Log::Warning("preference store " + path + " could not be read (" + error +
-                     ") and could not be moved aside (" + ec.message() +
+    StoreFileOpen r = OpenOrMoveAside(path, [&](const std::string& file, std::string& error) {
+        store->values_.clear();
+        return store->OpenDb(file, error);
+    });
+    if (!r.moveError.empty()) {
+        Log::Warning("preference store " + path + " could not be read (" + r.error +
+                     ") and could not be moved aside (" + r.moveError +
                      "); preferences are kept in memory only for this run");
         store->values_.clear();
         return store;
     }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::error_code ec2;
-        if (fs::exists(path + suffix)) fs::rename(path + suffix, aside + suffix, ec2);
+    if (!r.movedAside.empty()) {
+        store->movedAside_ = r.movedAside;
+        Log::Warning("preference store " + path + " could not be read (" + r.error +
+                     "); moved it to " + r.movedAside + " and started a fresh store");
     }
-    store->movedAside_ = aside;
-    Log::Warning("preference store " + path + " could not be read (" + error + "); moved it to " +
-                 aside + " and started a fresh store");
-    store->values_.clear();
-    std::string error2;
-    if (!store->OpenDb(path, error2)) {
-        Log::Warning("preference store " + path + " could not be created (" + error2 +
+    if (!r.opened) {
+        Log::Warning("preference store " + path + " could not be created (" + r.retryError +
                      "); preferences are kept in memory only for this run");
         store->values_.clear();
     }

@@ -2,14 +2,10 @@
 
 #include <sqlite3.h>
 
-#include <ctime>
-#include <filesystem>
-
 #include "engine/log/Log.h"
+#include "engine/prefs/StoreFile.h"
 
 namespace beadline::services {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -51,19 +47,6 @@ class Statement {
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-std::string AsideName(const std::string& path) {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    std::string base = path + ".corrupt-" + stamp;
-    std::string name = base;
-    for (int i = 1; fs::exists(name); ++i)
-        name = base + "-" + std::to_string(i);
-    return name;
-}
-
 }  // namespace
 
 std::unique_ptr<ServicesDatabase> ServicesDatabase::Open(const std::string& path) {
@@ -75,35 +58,22 @@ std::unique_ptr<ServicesDatabase> ServicesDatabase::Open(const std::string& path
             engine::Log::Warning("services database could not be created in memory: " + error);
         return db;
     }
-    std::error_code ec;
-    fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);
-    if (db->OpenDb(path, error)) {
-        db->persistent_ = true;
-        return db;
-    }
-    std::string aside = AsideName(path);
-    fs::rename(path, aside, ec);
-    if (ec && fs::exists(path)) {
-        engine::Log::Warning("services database " + path + " could not be read (" + error +
-                             ") and could not be moved aside (" + ec.message() +
+    engine::StoreFileOpen r = engine::OpenOrMoveAside(
+        path, [&](const std::string& file, std::string& why) { return db->OpenDb(file, why); });
+    if (!r.moveError.empty()) {
+        engine::Log::Warning("services database " + path + " could not be read (" + r.error +
+                             ") and could not be moved aside (" + r.moveError +
                              "); scores and achievements are kept in memory for this run");
-        std::string ignored;
-        db->OpenDb(":memory:", ignored);
-        return db;
+    } else if (!r.movedAside.empty()) {
+        engine::Log::Warning("services database " + path + " could not be read (" + r.error +
+                             "); moved it to " + r.movedAside + " and started a fresh one");
+        if (!r.opened)
+            engine::Log::Warning("services database " + path + " could not be created (" +
+                                 r.retryError +
+                                 "); scores and achievements are kept in memory for this run");
     }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::error_code ec2;
-        if (fs::exists(path + suffix)) fs::rename(path + suffix, aside + suffix, ec2);
-    }
-    engine::Log::Warning("services database " + path + " could not be read (" + error +
-                         "); moved it to " + aside + " and started a fresh one");
-    std::string error2;
-    if (db->OpenDb(path, error2)) {
-        db->persistent_ = true;
-    } else {
-        engine::Log::Warning("services database " + path + " could not be created (" + error2 +
-                             "); scores and achievements are kept in memory for this run");
+    db->persistent_ = r.opened;
+    if (!r.opened) {
         std::string ignored;
         db->OpenDb(":memory:", ignored);
     }
