@@ -66,22 +66,8 @@ int FontLibrary::LineHeight(int pixels, bool bold) {
 std::shared_ptr<Texture> FontLibrary::RenderLine(const std::string& utf8, int pixels, bool bold) {
     TTF_Font* f = Face(pixels, bold);
     if (!f || utf8.empty()) return nullptr;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!s) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!rgba) return nullptr;
-    auto tex = Texture::Create(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(
-            tex->data() + static_cast<size_t>(y) * tex->pitch(),
-            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-            static_cast<size_t>(tex->pitch()));
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    tex->MarkDirty();
-    return tex;
+    return Texture::TakeSurface(
+        TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color{255, 255, 255, 255}));
 }
 
 }  // namespace engine

@@ -71,12 +71,16 @@ std::shared_ptr<Texture> Texture::LoadPNG(const std::string& path) {
         Log::Error("cannot read image " + path + ": " + IMG_GetError());
         return nullptr;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        Log::Error("cannot convert image " + path + ": " + SDL_GetError());
-        return nullptr;
-    }
+    auto tex = TakeSurface(loaded);
+    if (!tex) Log::Error("cannot convert image " + path + ": " + SDL_GetError());
+    return tex;
+}
+
+std::shared_ptr<Texture> Texture::TakeSurface(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    if (!rgba) return nullptr;
     auto tex = Create(rgba->w, rgba->h);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y)

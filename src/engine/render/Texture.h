@@ -6,6 +6,8 @@
 
 #include "engine/math/Color.h"
 
+struct SDL_Surface;
+
 namespace engine {
 
 // RGBA8 pixels in CPU memory, bytes in the order R, G, B, A per pixel, rows top to bottom
@@ -20,6 +22,9 @@ class Texture {
     // Reads a PNG through SDL_RWops (so it works inside an app package); null with a logged
     // error when the file is missing or not an image.
     static std::shared_ptr<Texture> LoadPNG(const std::string& path);
+    // The pixels of an SDL surface of any format, converted to RGBA; takes the surface and
+    // frees it. Null (surface freed) when the conversion fails; SDL_GetError says why.
+    static std::shared_ptr<Texture> TakeSurface(SDL_Surface* surface);
 
     Texture(int width, int height);
     Texture(const Texture&) = delete;
