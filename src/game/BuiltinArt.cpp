@@ -190,10 +190,15 @@ bool BuiltinArt::ParseBackgroundStyle(const std::string& name, BackgroundStyle& 
     return false;
 }
 
-std::shared_ptr<Texture> BuiltinArt::Ball(BallStyle style, BallColor color) {
-    const int n = kBallSize;
+namespace {
+
+// A shaded ball in `style` with the palette given; `symbol` marks the colour-blind look.
+std::shared_ptr<Texture> DrawBall(BuiltinArt::BallStyle style, const Palette& pal, bool symbol,
+                                  BuiltinArt::BallColor color) {
+    using BallStyle = BuiltinArt::BallStyle;
+    using BallColor = BuiltinArt::BallColor;
+    const int n = BuiltinArt::kBallSize;
     Canvas cv(n, n);
-    Palette pal = BallPalette(style, color);
     const float r = n * 0.5f - 1.5f;
     const float cx = n * 0.5f, cy = n * 0.5f;
     // Light from the upper left, towards the viewer.
@@ -229,11 +234,12 @@ std::shared_ptr<Texture> BuiltinArt::Ball(BallStyle style, BallColor color) {
             float hx = dx + 0.38f, hy = dy + 0.42f;
             float highlight =
                 std::exp(-(hx * hx + hy * hy) * (style == BallStyle::Pearl ? 9.0f : 18.0f));
-            shaded = Mix(shaded, Color::white(), highlight * (style == BallStyle::Pearl ? 0.55f : 0.9f));
+            shaded =
+                Mix(shaded, Color::white(), highlight * (style == BallStyle::Pearl ? 0.55f : 0.9f));
             shaded.a = 1.0f;
             cv.Blend(x, y, shaded, coverage);
 
-            if (style == BallStyle::Contrast) {
+            if (symbol) {
                 // A symbol per colour, white with a dark outline, so the colour never has to be
                 // seen to be told: red a cross, green a triangle, yellow a ring.
                 float sd;
@@ -258,6 +264,17 @@ std::shared_ptr<Texture> BuiltinArt::Ball(BallStyle style, BallColor color) {
         }
     }
     return cv.ToTexture();
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> BuiltinArt::Ball(BallStyle style, BallColor color) {
+    return DrawBall(style, BallPalette(style, color), style == BallStyle::Contrast, color);
+}
+
+std::shared_ptr<Texture> BuiltinArt::GlossyBall(Color base) {
+    return DrawBall(BallStyle::Glossy, {base, base * 0.4f, Mix(base, Color::white(), 0.55f)}, false,
+                    BallColor::Red);
 }
 
 std::shared_ptr<Texture> BuiltinArt::Bomb() {

@@ -26,6 +26,8 @@ class BuiltinArt {
     static constexpr int kBallSize = 128;  // pixels; balls are drawn one world unit wide
 
     static std::shared_ptr<engine::Texture> Ball(BallStyle style, BallColor color);
+    // A shiny ball of any colour (the showcase's swatches), shaded like the glossy look.
+    static std::shared_ptr<engine::Texture> GlossyBall(engine::Color base);
     static std::shared_ptr<engine::Texture> Bomb();
     static std::shared_ptr<engine::Texture> Coin();
     static std::shared_ptr<engine::Texture> Background(BackgroundStyle style, engine::Color top,

@@ -24,6 +24,8 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEventSystem.h"
+#include "game/BuiltinArt.h"
+#include "game/UiKit.h"
 
 using namespace engine;
 
@@ -37,33 +39,6 @@ float Smooth01(float x) {
     return x * x * (3 - 2 * x);
 }
 }  // namespace
-
-std::shared_ptr<Texture> Ball(int size, Color base) {
-    auto t = Texture::Create(size, size);
-    float r = size * 0.5f - 1.0f;
-    float c = size * 0.5f;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float dx = (x + 0.5f - c) / r, dy = (c - (y + 0.5f)) / r;
-            float d = std::sqrt(dx * dx + dy * dy);
-            // Coverage over about one pixel at the rim.
-            float cover = Mathf::Clamp01((1.0f - d) * r + 0.5f);
-            if (cover <= 0.0f) continue;
-            float z = std::sqrt(std::fmax(0.0f, 1.0f - d * d));
-            // Light from the upper left, a little in front.
-            float lx = -0.45f, ly = 0.55f, lz = 0.70f;
-            float diffuse = std::fmax(0.0f, dx * lx + dy * ly + z * lz);
-            float shade = 0.45f + 0.65f * diffuse;
-            float hx = dx + 0.38f, hy = dy - 0.42f;
-            float spec = std::exp(-(hx * hx + hy * hy) * 18.0f) * 0.85f;
-            float rim = Smooth01((d - 0.78f) / 0.22f) * 0.25f;
-            Color col{Mathf::Clamp01(base.r * shade + spec + rim * 0.3f),
-                      Mathf::Clamp01(base.g * shade + spec + rim * 0.3f),
-                      Mathf::Clamp01(base.b * shade + spec + rim * 0.4f), cover};
-            t->SetPixel(x, y, col);
-        }
-    return t;
-}
 
 std::shared_ptr<Texture> RoundedRect(int width, int height, float radius) {
     auto t = Texture::Create(width, height);
@@ -151,7 +126,8 @@ std::shared_ptr<Texture> Ring(int size, float thickness) {
 std::shared_ptr<Texture> Card(int w, int h) {
     auto t = RoundedRect(w, h, 22.0f);
     Color top = Color::FromHex(0x6D5DFC), bottom = Color::FromHex(0x2EC4B6);
-    auto ball = Ball(96, Color::FromHex(0xFFD166));
+    auto ball = BuiltinArt::GlossyBall(Color::FromHex(0xFFD166));
+    const int bs = ball->width();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             Color base = t->GetPixel(x, y);
@@ -166,7 +142,7 @@ std::shared_ptr<Texture> Card(int w, int h) {
                          !(x > 16 && x < w - 16 && y > 16 && y < h - 16);
             if (frame) c = Color::Lerp(c, Color::white(), 0.55f);
             // The emblem: a gold ball in the middle.
-            int bx = x - (w - 96) / 2, by = y - (h - 96) / 2;
+            int bx = x - (w - bs) / 2, by = y - (h - bs) / 2;
             Color e = ball->GetPixel(bx, by);
             c = Color::Lerp(c, e, e.a);
             c.a = base.a;
@@ -297,12 +273,6 @@ Text* Label(World& w, Transform* parent, const std::string& name, const std::str
     return t;
 }
 
-std::shared_ptr<Sprite> Sliced(const std::shared_ptr<Texture>& tex, float border) {
-    auto s = Sprite::Create(tex);
-    s->border = {border, border, border, border};
-    return s;
-}
-
 Button* MakeButton(World& w, Transform* parent, const std::string& name, const std::string& text,
                    Color color, const std::shared_ptr<Sprite>& shape, Vector2 pos, Vector2 size) {
     GameObject* go = Node(w, name, parent);
@@ -376,7 +346,7 @@ void BuildDemoScene(World& w) {
     const Color palette[6] = {kCoral, kTeal, kGold, kViolet, kSky, kMint};
     std::shared_ptr<Sprite> balls[6];
     for (int i = 0; i < 6; ++i)
-        balls[i] = Sprite::Create(art::Ball(128, palette[i]), 128.0f / 1.1f);
+        balls[i] = Sprite::Create(BuiltinArt::GlossyBall(palette[i]), BuiltinArt::kBallSize / 1.1f);
     GameObject* grid = w.CreateGameObject("Sprite Grid");
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 6; ++col) {
@@ -483,9 +453,8 @@ void BuildDemoScene(World& w) {
     rise->AddState(rs);
 
     // --- screen UI ---
-    auto rounded = art::RoundedRect(96, 96, 36.0f);
-    auto shape = Sliced(rounded, 44.0f);
-    auto pill = Sliced(art::RoundedRect(64, 64, 31.0f), 31.0f);
+    auto shape = kit::RoundedSprite(36.0f);
+    auto pill = kit::RoundedSprite(31.0f);
 
     GameObject* canvasGo = w.CreateGameObject("Canvas");
     canvasGo->SetLayer(Layers::UI);

@@ -19,8 +19,6 @@ constexpr const char* kDemoSceneName = "Demo";
 
 // Picture makers for generated art, kept public for tests and benchmarks.
 namespace art {
-// A shaded ball with a soft highlight and an anti-aliased rim, `size` pixels across.
-std::shared_ptr<engine::Texture> Ball(int size, engine::Color base);
 // A rounded rectangle in white (tint it), with an anti-aliased edge.
 std::shared_ptr<engine::Texture> RoundedRect(int width, int height, float radius);
 // A five-pointed star, `size` pixels across.
