@@ -100,25 +100,6 @@ void BuildServiceManagers(engine::World& w, const Tuning& tuning) {
 
 namespace {
 
-// An enumeration field given by name or by number.
-template <class C, class E>
-TuningTable::Setter Enum(E C::*member, std::initializer_list<const char*> names) {
-    std::vector<std::string> list(names.begin(), names.end());
-    return [member, list](void* obj, const nlohmann::json& v, std::string& err) {
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (v == list[i] || (v.is_number_integer() && v == static_cast<int>(i))) {
-                if (obj) static_cast<C*>(obj)->*member = static_cast<E>(i);
-                return true;
-            }
-        }
-        err = "expected one of";
-        for (size_t i = 0; i < list.size(); ++i)
-            err += (i ? ", \"" : " \"") + list[i] + "\"";
-        err += ", got " + v.dump();
-        return false;
-    };
-}
-
 bool ConvertAchievements(void* obj, const nlohmann::json& v, std::string& err) {
     if (!v.is_array()) {
         err = "expected a list of {\"achievementName\": text, \"scoreToUnlock\": number}";
@@ -164,7 +145,7 @@ void RegisterRewardTuning(TuningRegistry& r) {
     using A = AdDisplayer;
     r.Add("AdDisplayer")
         .Add("showBannerAd", &A::showBannerAd)
-        .AddCustom("bannerAdPosition", Enum(&A::bannerAdPosition, {"Top", "Bottom"}))
+        .AddEnum("bannerAdPosition", &A::bannerAdPosition, {"Top", "Bottom"})
         .Add("showInterstitialAd", &A::showInterstitialAd)
         .Add("gamesPerInterstitial", &A::gamesPerInterstitial)
         .Add("showInterstitialDelay", &A::showInterstitialDelay)
@@ -172,7 +153,7 @@ void RegisterRewardTuning(TuningRegistry& r) {
         .Add("rewardedCoins", &A::rewardedCoins);
     using R = RatingRequester;
     r.Add("RatingRequester")
-        .AddCustom("requestMode", Enum(&R::requestMode, {"GameBased", "TimeBased"}))
+        .AddEnum("requestMode", &R::requestMode, {"GameBased", "TimeBased"})
         .Add("gamesPlayedAfterInstall", &R::gamesPlayedAfterInstall)
         .Add("gamesPlayedBetweenRequests", &R::gamesPlayedBetweenRequests)
         .Add("daysAfterInstall", &R::daysAfterInstall)

@@ -135,24 +135,6 @@ ShareUIController* BuildShareScreen(engine::World& w, engine::Transform* canvas)
 
 namespace {
 
-template <class C, class E>
-TuningTable::Setter Enum(E C::*member, std::initializer_list<const char*> names) {
-    std::vector<std::string> list(names.begin(), names.end());
-    return [member, list](void* obj, const nlohmann::json& v, std::string& err) {
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (v == list[i] || (v.is_number_integer() && v == static_cast<int>(i))) {
-                if (obj) static_cast<C*>(obj)->*member = static_cast<E>(i);
-                return true;
-            }
-        }
-        err = "expected one of";
-        for (size_t i = 0; i < list.size(); ++i)
-            err += (i ? ", \"" : " \"") + list[i] + "\"";
-        err += ", got " + v.dump();
-        return false;
-    };
-}
-
 // A secret: a wrong value is named by its type only, never echoed into the error.
 template <class C>
 TuningTable::Setter Secret(std::string C::*member) {
@@ -172,7 +154,7 @@ void RegisterShareTuning(TuningRegistry& r) {
     using S = ScreenshotSharer;
     r.Add("ScreenshotSharer")
         .Add("disableSharing", &S::disableSharing)
-        .AddCustom("sharedImageFormat", Enum(&S::sharedImageFormat, {"PNG", "GIF", "Both"}))
+        .AddEnum("sharedImageFormat", &S::sharedImageFormat, {"PNG", "GIF", "Both"})
         .Add("shareMessage", &S::shareMessage)
         .Add("gifFilename", &S::gifFilename)
         .Add("pngFilename", &S::pngFilename)
@@ -183,15 +165,15 @@ void RegisterShareTuning(TuningRegistry& r) {
         .Add("gifLength", &S::gifLength)
         .Add("gifLoop", &S::gifLoop)
         .Add("gifQuality", &S::gifQuality)
-        .AddCustom("gifThreadPriority", Enum(&S::gifThreadPriority, {"Low", "BelowNormal", "Normal",
-                                                                     "AboveNormal", "High"}))
+        .AddEnum("gifThreadPriority", &S::gifThreadPriority,
+                 {"Low", "BelowNormal", "Normal", "AboveNormal", "High"})
         .Add("enableAttributionMark", &S::enableAttributionMark)
         .AddCustom("giphyUsername", Secret(&S::giphyUsername))
         .AddCustom("giphyApiKey", Secret(&S::giphyApiKey))
         .Add("giphyUploadTags", &S::giphyUploadTags);
     using U = ShareUIController;
     r.Add("ShareUIController")
-        .AddCustom("scaleMode", Enum(&U::scaleMode, {"AutoHeight", "AutoWidth"}))
+        .AddEnum("scaleMode", &U::scaleMode, {"AutoHeight", "AutoWidth"})
         .Add("buttonEnableColor", &U::buttonEnableColor)
         .Add("buttonDisableColor", &U::buttonDisableColor)
         .Add("gifExportingText", &U::gifExportingText)

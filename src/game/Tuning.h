@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,7 +34,27 @@ class TuningTable {
         order_.push_back(name);
         return *this;
     }
-    // A field read through a custom converter (enumerations and the like).
+    // An enumeration field, given by name or by number; `names` in the enumeration's order.
+    template <class T, class E>
+    TuningTable& AddEnum(const std::string& name, E T::*member,
+                         std::initializer_list<const char*> names) {
+        std::vector<std::string> list(names.begin(), names.end());
+        return AddCustom(
+            name, [member, list](void* obj, const nlohmann::json& v, std::string& err) {
+                for (size_t i = 0; i < list.size(); ++i) {
+                    if (v == list[i] || (v.is_number_integer() && v == static_cast<int>(i))) {
+                        if (obj) static_cast<T*>(obj)->*member = static_cast<E>(i);
+                        return true;
+                    }
+                }
+                err = "expected one of";
+                for (size_t i = 0; i < list.size(); ++i)
+                    err += (i ? ", \"" : " \"") + list[i] + "\"";
+                err += ", got " + v.dump();
+                return false;
+            });
+    }
+    // A field read through a custom converter.
     TuningTable& AddCustom(const std::string& name, Setter setter) {
         setters_[name] = std::move(setter);
         order_.push_back(name);

@@ -11,22 +11,6 @@
 
 namespace beadline {
 
-static bool ConvertCoinEarned(void* obj, const nlohmann::json& v, std::string& err) {
-    CoinEarned mode;
-    if (v == "OnceCombo" || v == 0) {
-        mode = CoinEarned::OnceCombo;
-    } else if (v == "EachCombo" || v == 1) {
-        mode = CoinEarned::EachCombo;
-    } else if (v == "IncreaseEachCombo" || v == 2) {
-        mode = CoinEarned::IncreaseEachCombo;
-    } else {
-        err = "expected \"OnceCombo\", \"EachCombo\" or \"IncreaseEachCombo\", got " + v.dump();
-        return false;
-    }
-    if (obj) static_cast<GameManager*>(obj)->monetizationOptions = mode;
-    return true;
-}
-
 static void RegisterAll(TuningRegistry& r) {
     using G = GameManager;
     r.Add("GameManager")
@@ -38,7 +22,8 @@ static void RegisterAll(TuningRegistry& r) {
         .Add("moveBackSpeed", &G::moveBackSpeed)
         .Add("bombBallExplosionRadius", &G::bombBallExplosionRadius)
         .Add("createBombBallAtComboScore", &G::createBombBallAtComboScore)
-        .AddCustom("monetizationOptions", ConvertCoinEarned)
+        .AddEnum("monetizationOptions", &G::monetizationOptions,
+                 {"OnceCombo", "EachCombo", "IncreaseEachCombo"})
         .Add("earnCoinAtComboScore", &G::earnCoinAtComboScore)
         .Add("coinEarned", &G::coinEarned)
         .Add("amountCoinIncrease", &G::amountCoinIncrease)
