@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         return Fail("the game data in " + dataFolder + " has faults; nothing was started");
     }
     for (const std::string& set : cl.sets)
-        if (!data->tuning.Override(set, error)) return Fail("--set " + set + ": " + error);
+        if (!data->tuning.Override(set, error)) return Fail(error);
     if (!data->LoadLevels(cl.levelFile, errors)) {
         for (const auto& e : errors)
             std::fprintf(stderr, "beadline: %s\n", e.c_str());
