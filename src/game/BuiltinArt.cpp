@@ -445,6 +445,20 @@ std::shared_ptr<Texture> BuiltinArt::Panel(int width, int height, int radius, Co
     return cv.ToTexture();
 }
 
+std::shared_ptr<Texture> BuiltinArt::RoundedRect(int width, int height, float radius) {
+    auto t = Texture::Create(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            float px = x + 0.5f, py = y + 0.5f;
+            float qx = std::fmax(std::fabs(px - width * 0.5f) - (width * 0.5f - radius), 0.0f);
+            float qy = std::fmax(std::fabs(py - height * 0.5f) - (height * 0.5f - radius), 0.0f);
+            float d = std::sqrt(qx * qx + qy * qy) - radius;
+            float cover = Clamp01(0.5f - d);
+            if (cover > 0.0f) t->SetPixel(x, y, Color(1, 1, 1, cover));
+        }
+    return t;
+}
+
 std::shared_ptr<Texture> BuiltinArt::Disc(int size, float softness) {
     Canvas cv(size, size);
     const float r = size * 0.5f;

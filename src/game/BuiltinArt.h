@@ -36,6 +36,8 @@ class BuiltinArt {
     static std::shared_ptr<engine::Texture> Panel(int width, int height, int radius,
                                                   engine::Color fill, engine::Color border,
                                                   int borderWidth, bool shadow = true);
+    // A rounded rectangle in white (tint it) with an anti-aliased edge.
+    static std::shared_ptr<engine::Texture> RoundedRect(int width, int height, float radius);
     // A white disc with soft edge (markers, particles).
     static std::shared_ptr<engine::Texture> Disc(int size, float softness = 0.15f);
 

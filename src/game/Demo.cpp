@@ -40,20 +40,6 @@ float Smooth01(float x) {
 }
 }  // namespace
 
-std::shared_ptr<Texture> RoundedRect(int width, int height, float radius) {
-    auto t = Texture::Create(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            float px = x + 0.5f, py = y + 0.5f;
-            float qx = std::fmax(std::fabs(px - width * 0.5f) - (width * 0.5f - radius), 0.0f);
-            float qy = std::fmax(std::fabs(py - height * 0.5f) - (height * 0.5f - radius), 0.0f);
-            float d = std::sqrt(qx * qx + qy * qy) - radius;
-            float cover = Mathf::Clamp01(0.5f - d);
-            if (cover > 0.0f) t->SetPixel(x, y, Color(1, 1, 1, cover));
-        }
-    return t;
-}
-
 std::shared_ptr<Texture> Star(int size, Color fill, Color rim) {
     auto t = Texture::Create(size, size);
     std::vector<Vector2> poly;
@@ -124,7 +110,7 @@ std::shared_ptr<Texture> Ring(int size, float thickness) {
 }
 
 std::shared_ptr<Texture> Card(int w, int h) {
-    auto t = RoundedRect(w, h, 22.0f);
+    auto t = BuiltinArt::RoundedRect(w, h, 22.0f);
     Color top = Color::FromHex(0x6D5DFC), bottom = Color::FromHex(0x2EC4B6);
     auto ball = BuiltinArt::GlossyBall(Color::FromHex(0xFFD166));
     const int bs = ball->width();

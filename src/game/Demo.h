@@ -19,8 +19,6 @@ constexpr const char* kDemoSceneName = "Demo";
 
 // Picture makers for generated art, kept public for tests and benchmarks.
 namespace art {
-// A rounded rectangle in white (tint it), with an anti-aliased edge.
-std::shared_ptr<engine::Texture> RoundedRect(int width, int height, float radius);
 // A five-pointed star, `size` pixels across.
 std::shared_ptr<engine::Texture> Star(int size, engine::Color fill, engine::Color rim);
 // A vertical gradient from `top` to `bottom`.

@@ -36,7 +36,6 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "game/BuiltinArt.h"
-#include "game/Demo.h"
 #include "game/LevelPreview.h"
 #include "game/UiKit.h"
 #include "services/ServicesSystem.h"
@@ -216,7 +215,7 @@ void DressCharacterCell(World& w, GameObject* t, const CharacterDef* def, int in
     // A picture of the cell's own size (the grid keeps character cells at one size) drawn
     // whole, so that the outline behind it, the highlight, follows the rounded shape.
     Image* face = t->AddComponent<Image>();
-    face->sprite = Sprite::Create(art::RoundedRect(250, 260, 30.0f));
+    face->sprite = Sprite::Create(BuiltinArt::RoundedRect(250, 260, 30.0f));
     face->color = pal::Raised;
     Outline* outline = t->AddComponent<Outline>();
     outline->effectColor = Color(0, 0, 0, 0.35f);

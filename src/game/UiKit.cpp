@@ -333,16 +333,7 @@ std::shared_ptr<Texture> IconTexture(Icon icon, int size) {
 std::shared_ptr<Sprite> RoundedSprite(float radius) {
     int r = std::max(2, static_cast<int>(std::ceil(radius)));
     int side = r * 2 + 4;
-    auto tex = Texture::Create(side, side);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            float px = x + 0.5f, py = y + 0.5f;
-            float qx = std::fmax(std::fabs(px - side * 0.5f) - (side * 0.5f - r), 0.0f);
-            float qy = std::fmax(std::fabs(py - side * 0.5f) - (side * 0.5f - r), 0.0f);
-            float d = std::sqrt(qx * qx + qy * qy) - r;
-            float cover = Mathf::Clamp01(0.5f - d);
-            if (cover > 0.0f) tex->SetPixel(x, y, Color(1, 1, 1, cover));
-        }
+    auto tex = BuiltinArt::RoundedRect(side, side, static_cast<float>(r));
     auto s = Sprite::Create(tex);
     float b = static_cast<float>(r + 1);
     s->border = {b, b, b, b};
