@@ -147,9 +147,21 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// Bullet keeps the first hit it meets among hits at one and the same distance, and meets them
+// in its tree's order, which depends on the history of the tree. A tie goes to the collider
+// created first instead, so a cast gives the same answer for the same scene. Bullet offers a
+// hit only when it is nearer than the best so far; the bound is kept one step above the best
+// distance so that hits at exactly that distance still arrive.
+bool WinsTie(const btCollisionObject* candidate, const btCollisionObject* current) {
+    ColliderProxy* c = ProxyOf(candidate);
+    ColliderProxy* b = ProxyOf(current);
+    return c && b && c->collider && b->collider && Earlier(c->collider, b->collider);
+}
+
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     uint32_t layerMask;
     const std::vector<ColliderProxy*>* skip;
+    btScalar best = 1;
 
     RayCallback(const btVector3& from, const btVector3& to, uint32_t mask,
                 const std::vector<ColliderProxy*>* s)
@@ -158,11 +170,21 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         return Accepts(object, layerMask) && !Skipped(object, *skip);
     }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        if (m_collisionObject && !(r.m_hitFraction < best) &&
+            !(r.m_hitFraction == best && WinsTie(r.m_collisionObject, m_collisionObject)))
+            return m_closestHitFraction;
+        ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+        best = r.m_hitFraction;
+        m_closestHitFraction = std::nextafter(best, btScalar(2));
+        return m_closestHitFraction;
+    }
 };
 
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     uint32_t layerMask;
     const std::vector<ColliderProxy*>* skip;
+    btScalar best = 1;
 
     SweepCallback(const btVector3& from, const btVector3& to, uint32_t mask,
                   const std::vector<ColliderProxy*>* s)
@@ -170,6 +192,15 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         return Accepts(object, layerMask) && !Skipped(object, *skip);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        if (m_hitCollisionObject && !(r.m_hitFraction < best) &&
+            !(r.m_hitFraction == best && WinsTie(r.m_hitCollisionObject, m_hitCollisionObject)))
+            return m_closestHitFraction;
+        ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+        best = r.m_hitFraction;
+        m_closestHitFraction = std::nextafter(best, btScalar(2));
+        return m_closestHitFraction;
     }
 };
 
@@ -542,7 +573,7 @@ bool PhysicsWorld::Cast(Vector3 origin, float radius, Vector3 direction, Raycast
         object = callback.m_collisionObject;
         point = callback.m_hitPointWorld;
         normal = callback.m_hitNormalWorld;
-        fraction = callback.m_closestHitFraction;
+        fraction = callback.best;
         auto* sphere = dynamic_cast<const btSphereShape*>(object->getCollisionShape());
         btScalar travel = 0;
         if (sphere && ExactRaySphere(from, ToBt(dir), object->getWorldTransform().getOrigin(),
@@ -558,7 +589,7 @@ bool PhysicsWorld::Cast(Vector3 origin, float radius, Vector3 direction, Raycast
         object = callback.m_hitCollisionObject;
         point = callback.m_hitPointWorld;
         normal = callback.m_hitNormalWorld;
-        fraction = callback.m_closestHitFraction;
+        fraction = callback.best;
     }
     ColliderProxy* p = ProxyOf(object);
     if (!p || !p->collider) return false;

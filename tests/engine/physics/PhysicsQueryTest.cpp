@@ -90,6 +90,29 @@ TEST_F(PhysicsQueryTest, SphereCastAgainstAWallGivesItsFaceAndAMirroredBounce) {
     ExpectNear(Vector3::Reflect({0, -1, 0}, hit.normal), {-1, 0, 0});
 }
 
+TEST_F(PhysicsQueryTest, CastsMeetingSeveralCollidersAtOneDistanceHitTheFirstCreated) {
+    // A pile of balls on one spot: every cast meets them all at the same distance. Leaving and
+    // rejoining the world reshuffles Bullet's tree, which must not change the answer.
+    std::vector<GameObject*> pile;
+    for (int i = 0; i < 6; ++i)
+        pile.push_back(Ball("ball " + std::to_string(i), {5, 0, 0}));
+    for (int i : {0, 3, 1}) {
+        pile[i]->SetActive(false);
+        pile[i]->SetActive(true);
+    }
+    for (int gone = 0; gone < 3; ++gone) {
+        SCOPED_TRACE(gone);
+        RaycastHit sweep, ray;
+        ASSERT_TRUE(Physics::SphereCast(world, {0, 0, 0}, 0.25f, {1, 0, 0}, sweep, 30.0f));
+        ASSERT_TRUE(Physics::Raycast(world, {0, 0, 0}, {1, 0, 0}, ray, 30.0f));
+        EXPECT_EQ(sweep.gameObject, pile[gone]);
+        EXPECT_EQ(ray.gameObject, pile[gone]);
+        EXPECT_NEAR(sweep.distance, 4.25f, 1e-3f);
+        EXPECT_NEAR(ray.distance, 4.5f, 1e-3f);
+        pile[gone]->SetActive(false);
+    }
+}
+
 TEST_F(PhysicsQueryTest, RayCastHitsSurfacesAndIgnoresTheIgnoreRaycastLayer) {
     GameObject* near = Ball("near", {3, 0, 0}, 0.5f);
     GameObject* far = Wall("far", {10, 0, 0}, {1, 10, 1});
