@@ -11,6 +11,7 @@ class BoxCollider : public Collider {
     Vector3 size = Vector3::one();
 
     WorldShape worldShape() const override;
+    ShapeInputs shapeInputs() const override { return {center, size}; }
 };
 
 }  // namespace engine

@@ -38,6 +38,15 @@ class Collider : public Component {
     };
     virtual WorldShape worldShape() const = 0;
 
+    // The collider's own size fields (centre, then radius or size), compared bit for bit
+    // with the last values seen: together with the transform's world pose stamp they tell
+    // whether the world shape must be computed again.
+    struct ShapeInputs {
+        Vector3 center;
+        Vector3 size;
+    };
+    virtual ShapeInputs shapeInputs() const = 0;
+
     // The body this collider belongs to: on its own object or the nearest ancestor; null for
     // a collider without one (a static collider).
     Rigidbody* attachedRigidbody() const;

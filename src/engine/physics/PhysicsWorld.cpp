@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -74,7 +75,7 @@ struct TrackedPair {
     Ref<Collider> a, b;
     uint32_t serialA = 0, serialB = 0;
     PairKind kind = PairKind::None;
-    uint64_t seenStep = 0;
+    uint64_t seenStep = 0;  // the last step whose detection found it touching
 };
 
 struct PairContact {
@@ -83,14 +84,24 @@ struct PairContact {
     float separation;
 };
 
+// Contact points are kept only for collision pairs (triggers never read them), in one list
+// per step that keeps its storage from step to step.
 struct ContactEvent {
     PairKind kind;
     bool begin;
     Ref<Collider> a, b;
     uint32_t serialA, serialB;
     std::tuple<uint64_t, uint64_t> orderA, orderB;
-    std::vector<PairContact> contacts;
+    uint32_t firstContact = 0, contactCount = 0;
 };
+
+// Broadphase groups: colliders without a body never report a contact with each other (a pair
+// reports only when a body is involved), so Bullet is told never to pair them: walls that
+// meet at the corners and the zones inside them are never tested against each other.
+constexpr int kBodyGroup = btBroadphaseProxy::DefaultFilter;
+constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+constexpr int kBodyMask = btBroadphaseProxy::AllFilter;
+constexpr int kStaticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
 
 }  // namespace
 
@@ -102,12 +113,21 @@ struct ColliderProxy {
     std::unique_ptr<btBoxShape> box;
     Vector3 boxHalfExtents;
     Collider* collider = nullptr;
-    // Looked up once a step at the sync: contacts read it for every touching pair. A body
-    // added or removed between steps is seen at the next one.
+    // Looked up at the step when a body came or went or a parent changed: contacts read it for
+    // every touching pair. A body added or removed between steps is seen at the next one.
     Rigidbody* body = nullptr;
-    size_t index = 0;   // place in the active list
+    bool staticGroup = false;  // in the broadphase group of colliders without a body
+    size_t index = 0;          // place in the active list
     bool valid = true;  // pose and size finite; otherwise left out of contacts and queries
     bool warned = false;
+    // What the Bullet object was last made from: the transform's world pose stamp and the
+    // collider's size fields. While both stand, the shape, pose and box need no new look.
+    bool synced = false;
+    uint64_t poseStamp = 0;
+    Collider::ShapeInputs inputs;
+    // The sync count at its last change: pairs with a collider that changed since the last
+    // step are tested again, all others keep what the last test found.
+    uint64_t changedAt = 0;
 };
 
 namespace {
@@ -233,11 +253,21 @@ btDefaultCollisionConstructionInfo ConstructionInfo() {
 
 }  // namespace
 
+namespace {
+
+// Runs the narrowphase only for pairs that can have changed (see NearCallback).
+struct StepDispatcher : btCollisionDispatcher {
+    void* owner = nullptr;  // the world's Impl
+    using btCollisionDispatcher::btCollisionDispatcher;
+};
+
+}  // namespace
+
 struct PhysicsWorld::Impl {
     // Declared first so that it is destroyed last, after Bullet's world.
     std::vector<std::unique_ptr<ColliderProxy>> proxies;
     btDefaultCollisionConfiguration config{ConstructionInfo()};
-    btCollisionDispatcher dispatcher{&config};
+    StepDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &config};
 
@@ -246,7 +276,23 @@ struct PhysicsWorld::Impl {
     std::unordered_map<PairKey, TrackedPair, PairKeyHash> pairs;
     uint64_t step = 0;
     bool stepping = false;
-    size_t insertsSinceRebuild = 0;
+
+    uint64_t syncCount = 0;      // moves with every change a sync finds
+    uint64_t lastStepSync = 0;   // syncCount when the last step's detection ran
+    uint64_t bodyStamp = ~0ull;  // body and hierarchy generations at the last body lookup
+
+    // Storage kept from step to step, so that a step without news allocates nothing.
+    btManifoldArray manifoldScratch;
+    std::vector<btPersistentManifold*> touchedManifolds;  // tested this step, with points
+    std::vector<ContactEvent> events;
+    std::vector<PairContact> contacts;
+    std::vector<Ref<Component>> targets;
+    std::vector<ColliderProxy*> skip;
+
+    Impl() {
+        dispatcher.owner = this;
+        dispatcher.setNearCallback(&Impl::NearCallback);
+    }
 
     void SetShape(ColliderProxy& p, btCollisionShape* shape) {
         btCollisionObject* object = p.object.get();
@@ -257,8 +303,19 @@ struct PhysicsWorld::Impl {
             broadphase.getOverlappingPairCache()->cleanProxyFromPairs(handle, &dispatcher);
     }
 
-    void Sync(ColliderProxy& p) {
-        p.body = p.collider->attachedRigidbody();
+    // Brings the Bullet object up to date with its collider when anything it is made from
+    // changed (or when forced). True when something changed.
+    bool Sync(ColliderProxy& p, bool force = false) {
+        const uint64_t stamp = p.collider->transform->worldPoseStamp();
+        const Collider::ShapeInputs inputs = p.collider->shapeInputs();
+        if (!force && p.synced && stamp == p.poseStamp &&
+            std::memcmp(&inputs, &p.inputs, sizeof inputs) == 0)
+            return false;
+        p.synced = true;
+        p.poseStamp = stamp;
+        p.inputs = inputs;
+        p.changedAt = ++syncCount;
+
         Collider::WorldShape s = p.collider->worldShape();
         if (!Finite(s)) {
             if (!p.warned)
@@ -267,7 +324,7 @@ struct PhysicsWorld::Impl {
                              "contacts and queries until that is fixed");
             p.warned = true;
             p.valid = false;
-            return;
+            return true;
         }
         p.valid = true;
         p.warned = false;
@@ -289,11 +346,122 @@ struct PhysicsWorld::Impl {
         btTransform t(btQuaternion(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w),
                       ToBt(s.center));
         p.object->setWorldTransform(t);
+        if (p.object->getBroadphaseHandle()) world.updateSingleAabb(p.object.get());
+        return true;
     }
 
     void SyncAll() {
         for (ColliderProxy* p : active)
             Sync(*p);
+    }
+
+    // Bodies come and go rarely; when they do, every collider looks its body up again, and one
+    // that gained or lost a body moves to the other broadphase group.
+    void RefreshBodies() {
+        const uint64_t stamp = Rigidbody::Generation() + Transform::HierarchyGeneration();
+        if (stamp == bodyStamp) return;
+        bodyStamp = stamp;
+        for (ColliderProxy* p : active) {
+            p->body = p->collider->attachedRigidbody();
+            const bool isStatic = p->body == nullptr;
+            if (isStatic == p->staticGroup) continue;
+            p->staticGroup = isStatic;
+            // Rejoining with the new group drops the Bullet pairs; marking the collider as
+            // changed has them found and tested again at this step.
+            world.removeCollisionObject(p->object.get());
+            world.addCollisionObject(p->object.get(), isStatic ? kStaticGroup : kBodyGroup,
+                                     isStatic ? kStaticMask : kBodyMask);
+            p->changedAt = ++syncCount;
+        }
+    }
+
+    bool ChangedThisStep(const ColliderProxy* p) const { return p->changedAt > lastStepSync; }
+
+    // Bullet's pair loop. A pair of two colliders that did not change since the last step
+    // keeps the contact points that step found (they are what a new test would find); any
+    // other pair is tested afresh. Contact points are cleared before every test: Bullet would
+    // keep old points and move them with the objects, and after a jump such a point can claim
+    // an overlap that no longer exists.
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                             const btDispatcherInfo& info) {
+        Impl& m = *static_cast<Impl*>(static_cast<StepDispatcher&>(d).owner);
+        auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        ColliderProxy* p0 = ProxyOf(o0);
+        ColliderProxy* p1 = ProxyOf(o1);
+        if (!p0 || !p1) return;
+        if (pair.m_algorithm && !m.ChangedThisStep(p0) && !m.ChangedThisStep(p1)) return;
+        if (pair.m_algorithm) {
+            m.manifoldScratch.resize(0);
+            pair.m_algorithm->getAllContactManifolds(m.manifoldScratch);
+            for (int i = 0; i < m.manifoldScratch.size(); ++i)
+                m.manifoldScratch[i]->clearManifold();
+        }
+        if (!p0->valid || !p1->valid || !p0->collider || !p1->collider) return;
+        // Shapes whose boxes are apart cannot overlap: neighbouring balls of a chain are
+        // broadphase pairs but never touch. The boxes are compared with a small allowance so
+        // that only pairs clearly apart skip the exact test.
+        btVector3 min0, max0, min1, max1;
+        o0->getCollisionShape()->getAabb(o0->getWorldTransform(), min0, max0);
+        o1->getCollisionShape()->getAabb(o1->getWorldTransform(), min1, max1);
+        const btVector3 allowance(0.01f, 0.01f, 0.01f);
+        if (!TestAabbAgainstAabb2(min0 - allowance, max0 + allowance, min1, max1)) return;
+        btCollisionDispatcher::defaultNearCallback(pair, d, info);
+        if (!pair.m_algorithm) return;
+        m.manifoldScratch.resize(0);
+        pair.m_algorithm->getAllContactManifolds(m.manifoldScratch);
+        for (int i = 0; i < m.manifoldScratch.size(); ++i)
+            if (m.manifoldScratch[i]->getNumContacts() > 0)
+                m.touchedManifolds.push_back(m.manifoldScratch[i]);
+    }
+
+    // The overlapping points of a manifold, `a`'s side first when `swap` (b was Bullet's
+    // first body); false when none overlaps.
+    static bool Touches(const btPersistentManifold& manifold) {
+        for (int j = 0; j < manifold.getNumContacts(); ++j)
+            if (manifold.getContactPoint(j).getDistance() < 0) return true;
+        return false;
+    }
+    uint32_t AddContacts(const btPersistentManifold& manifold, bool swap) {
+        const auto first = static_cast<uint32_t>(contacts.size());
+        for (int j = 0; j < manifold.getNumContacts(); ++j) {
+            const btManifoldPoint& pt = manifold.getContactPoint(j);
+            if (pt.getDistance() >= 0) continue;
+            if (swap)
+                contacts.push_back({pt.getPositionWorldOnB(), pt.getPositionWorldOnA(),
+                                    -pt.m_normalWorldOnB, pt.getDistance()});
+            else
+                contacts.push_back({pt.getPositionWorldOnA(), pt.getPositionWorldOnB(),
+                                    pt.m_normalWorldOnB, pt.getDistance()});
+        }
+        return first;
+    }
+
+    // The contacts of a touching pair that was not tested at this step (its kind changed):
+    // the points its last test left in Bullet's manifold.
+    void AddStoredContacts(ContactEvent& e) {
+        Collider* a = e.a.get();
+        Collider* b = e.b.get();
+        btBroadphaseProxy* ha = a->proxy_->object->getBroadphaseHandle();
+        btBroadphaseProxy* hb = b->proxy_->object->getBroadphaseHandle();
+        if (!ha || !hb) return;
+        btBroadphasePair* pair = broadphase.getOverlappingPairCache()->findPair(ha, hb);
+        if (!pair || !pair->m_algorithm) return;
+        manifoldScratch.resize(0);
+        pair->m_algorithm->getAllContactManifolds(manifoldScratch);
+        for (int i = 0; i < manifoldScratch.size(); ++i) {
+            const btPersistentManifold& manifold = *manifoldScratch[i];
+            const bool swap = ProxyOf(manifold.getBody0()) != a->proxy_;
+            e.firstContact = AddContacts(manifold, swap);
+            e.contactCount = static_cast<uint32_t>(contacts.size()) - e.firstContact;
+            return;
+        }
+    }
+
+    void Queue(PairKind kind, bool begin, const TrackedPair& pair) {
+        if (kind == PairKind::None) return;
+        events.push_back({kind, begin, pair.a, pair.b, pair.serialA, pair.serialB,
+                          OrderKey(pair.a.get()), OrderKey(pair.b.get()), 0, 0});
     }
 
     void Overlapping(Vector3 center, float radius, uint32_t layerMask,
@@ -346,14 +514,17 @@ void PhysicsWorld::Register(Collider* collider) {
     }
     p->collider = collider;
     p->warned = false;
-    m.Sync(*p);
+    m.Sync(*p, true);
     if (!p->object->getCollisionShape()) {
         // A collider whose first pose is not finite still needs a shape to be in the world.
         p->sphere = std::make_unique<btSphereShape>(0.0f);
         p->object->setCollisionShape(p->sphere.get());
     }
-    m.world.addCollisionObject(p->object.get());
-    ++m.insertsSinceRebuild;
+    p->body = collider->attachedRigidbody();
+    p->staticGroup = p->body == nullptr;
+    m.world.addCollisionObject(p->object.get(), p->staticGroup ? kStaticGroup : kBodyGroup,
+                               p->staticGroup ? kStaticMask : kBodyMask);
+    m.world.updateSingleAabb(p->object.get());
     p->index = m.active.size();
     m.active.push_back(p);
     collider->physics_ = this;
@@ -379,7 +550,6 @@ void PhysicsWorld::Unregister(Collider* collider) {
 
 void PhysicsWorld::SyncTransforms() {
     impl_->SyncAll();
-    impl_->world.updateAabbs();
 }
 
 namespace {
@@ -387,7 +557,8 @@ namespace {
 // Calls the contact operation on every component of the collider's object, as long as the
 // contact still holds as it was detected: both colliders alive, still in this world with the
 // serials they had, and the object active. Handlers may change all of that between calls.
-void Deliver(const ContactEvent& e, bool toA) {
+void Deliver(const ContactEvent& e, bool toA, const std::vector<PairContact>& contacts,
+             std::vector<Ref<Component>>& targets) {
     const Ref<Collider>& selfRef = toA ? e.a : e.b;
     const Ref<Collider>& otherRef = toA ? e.b : e.a;
     uint32_t selfSerial = toA ? e.serialA : e.serialB;
@@ -403,8 +574,7 @@ void Deliver(const ContactEvent& e, bool toA) {
     GameObject* go = selfRef.get()->gameObject;
 
     // The list of this moment: components added by a handler wait for the next contact.
-    std::vector<Ref<Component>> targets;
-    targets.reserve(go->components().size());
+    targets.clear();
     for (const auto& c : go->components())
         if (c.get() != go->transform) targets.emplace_back(c.get());
 
@@ -413,7 +583,8 @@ void Deliver(const ContactEvent& e, bool toA) {
         Collider* other = otherRef.get();
         collision.collider = other;
         collision.gameObject = other->gameObject;
-        for (const PairContact& c : e.contacts) {
+        for (uint32_t i = 0; i < e.contactCount; ++i) {
+            const PairContact& c = contacts[e.firstContact + i];
             ContactPoint p;
             p.point = FromBt(toA ? c.pointOnB : c.pointOnA);
             p.normal = FromBt(toA ? c.normalOnB : -c.normalOnB);
@@ -451,97 +622,97 @@ void PhysicsWorld::Step() {
     m.stepping = true;
     ++m.step;
 
+    // Only colliders that changed are brought up to date, and only pairs with one of them
+    // are tested again (see NearCallback): between the frame updates nothing but a shot ball
+    // moves.
     m.SyncAll();
-    // Contact points are computed afresh every step. Bullet keeps old points and moves them
-    // with the objects; after a jump such a point can claim an overlap that no longer exists.
-    for (int i = 0; i < m.dispatcher.getNumManifolds(); ++i)
-        m.dispatcher.getManifoldByIndexInternal(i)->clearManifold();
-    m.world.performDiscreteCollisionDetection();
+    m.RefreshBodies();
+    m.touchedManifolds.clear();
+    m.world.computeOverlappingPairs();
+    m.dispatcher.dispatchAllCollisionPairs(m.broadphase.getOverlappingPairCache(),
+                                           m.world.getDispatchInfo(), &m.dispatcher);
+    m.events.clear();
+    m.contacts.clear();
 
-    std::vector<ContactEvent> events;
-    auto queue = [&](PairKind kind, bool begin, const TrackedPair& pair,
-                     std::vector<PairContact> contacts) {
-        if (kind == PairKind::None) return;
-        Collider* a = pair.a.get();
-        Collider* b = pair.b.get();
-        events.push_back({kind, begin, pair.a, pair.b, pair.serialA, pair.serialB, OrderKey(a),
-                          OrderKey(b), std::move(contacts)});
-    };
-
-    const int manifolds = m.dispatcher.getNumManifolds();
-    for (int i = 0; i < manifolds; ++i) {
-        btPersistentManifold* manifold = m.dispatcher.getManifoldByIndexInternal(i);
-        const int points = manifold->getNumContacts();
-        if (points == 0) continue;
+    // Pairs found touching by this step's tests.
+    for (btPersistentManifold* manifold : m.touchedManifolds) {
+        if (!Impl::Touches(*manifold)) continue;  // within Bullet's reach, but not overlapping
         ColliderProxy* p0 = ProxyOf(manifold->getBody0());
         ColliderProxy* p1 = ProxyOf(manifold->getBody1());
         if (!p0 || !p1 || !p0->collider || !p1->collider || !p0->valid || !p1->valid) continue;
-
         bool swap = Earlier(p1->collider, p0->collider);
-        std::vector<PairContact> contacts;
-        for (int j = 0; j < points; ++j) {
-            const btManifoldPoint& pt = manifold->getContactPoint(j);
-            if (pt.getDistance() >= 0) continue;
-            if (swap)
-                contacts.push_back({pt.getPositionWorldOnB(), pt.getPositionWorldOnA(),
-                                    -pt.m_normalWorldOnB, pt.getDistance()});
-            else
-                contacts.push_back({pt.getPositionWorldOnA(), pt.getPositionWorldOnB(),
-                                    pt.m_normalWorldOnB, pt.getDistance()});
-        }
-        if (contacts.empty()) continue;  // within Bullet's reach, but not overlapping
-
         Collider* a = swap ? p1->collider : p0->collider;
         Collider* b = swap ? p0->collider : p1->collider;
         PairKey key{a->handle().Packed(), b->handle().Packed()};
-        PairKind kind =
-            swap ? Evaluate(*a, *b, p1->body, p0->body) : Evaluate(*a, *b, p0->body, p1->body);
         auto it = m.pairs.find(key);
         if (it != m.pairs.end() && it->second.seenStep == m.step) continue;
         if (it != m.pairs.end() && it->second.serialA == a->activationSerial() &&
             it->second.serialB == b->activationSerial()) {
-            TrackedPair& pair = it->second;
-            pair.seenStep = m.step;
-            if (pair.kind != kind) {
-                queue(pair.kind, false, pair, {});
-                queue(kind, true, pair, std::move(contacts));
-                pair.kind = kind;
-            }
+            it->second.seenStep = m.step;  // still touching; a change of kind is seen below
             continue;
         }
         // New, or the old entry belongs to an earlier life of one of the colliders.
+        PairKind kind =
+            swap ? Evaluate(*a, *b, p1->body, p0->body) : Evaluate(*a, *b, p0->body, p1->body);
         TrackedPair pair{Ref<Collider>(a),
                          Ref<Collider>(b),
                          a->activationSerial(),
                          b->activationSerial(),
                          kind,
                          m.step};
-        queue(kind, true, pair, std::move(contacts));
+        const size_t before = m.events.size();
+        m.Queue(kind, true, pair);
+        if (m.events.size() > before && kind == PairKind::Collision) {
+            ContactEvent& e = m.events.back();
+            e.firstContact = m.AddContacts(*manifold, swap);
+            e.contactCount = static_cast<uint32_t>(m.contacts.size()) - e.firstContact;
+        }
         m.pairs[key] = std::move(pair);
     }
 
+    // Every pair touching before: a pair with a changed collider that this step did not find
+    // touching has ended; any other still touches and may have changed its kind.
     for (auto it = m.pairs.begin(); it != m.pairs.end();) {
         TrackedPair& pair = it->second;
-        if (pair.seenStep == m.step) {
-            ++it;
-            continue;
-        }
         Collider* a = pair.a.get();
         Collider* b = pair.b.get();
         // A pair that ended because a collider left the world ends without a call.
-        if (a && b && a->physics_ == this && b->physics_ == this &&
-            a->activationSerial() == pair.serialA && b->activationSerial() == pair.serialB)
-            queue(pair.kind, false, pair, {});
-        it = m.pairs.erase(it);
+        if (!a || !b || a->physics_ != this || b->physics_ != this ||
+            a->activationSerial() != pair.serialA || b->activationSerial() != pair.serialB) {
+            it = m.pairs.erase(it);
+            continue;
+        }
+        ColliderProxy* pa = a->proxy_;
+        ColliderProxy* pb = b->proxy_;
+        if (pair.seenStep != m.step) {
+            if (m.ChangedThisStep(pa) || m.ChangedThisStep(pb)) {
+                m.Queue(pair.kind, false, pair);
+                it = m.pairs.erase(it);
+                continue;
+            }
+            pair.seenStep = m.step;  // untouched since its last test: still touching
+        }
+        PairKind kind = Evaluate(*a, *b, pa->body, pb->body);
+        if (kind != pair.kind) {
+            m.Queue(pair.kind, false, pair);
+            const size_t before = m.events.size();
+            m.Queue(kind, true, pair);
+            if (m.events.size() > before && kind == PairKind::Collision)
+                m.AddStoredContacts(m.events.back());
+            pair.kind = kind;
+        }
+        ++it;
     }
+    m.lastStepSync = m.syncCount;
 
     std::stable_sort(
-        events.begin(), events.end(), [](const ContactEvent& x, const ContactEvent& y) {
+        m.events.begin(), m.events.end(), [](const ContactEvent& x, const ContactEvent& y) {
             return std::tie(x.begin, x.orderA, x.orderB) < std::tie(y.begin, y.orderA, y.orderB);
         });
-    for (const ContactEvent& e : events) {
-        Deliver(e, true);
-        Deliver(e, false);
+    // Handlers may start queries, but never a step: the lists stay as they are until the end.
+    for (const ContactEvent& e : m.events) {
+        Deliver(e, true, m.contacts, m.targets);
+        Deliver(e, false, m.contacts, m.targets);
     }
     m.stepping = false;
 }
@@ -558,7 +729,8 @@ bool PhysicsWorld::Cast(Vector3 origin, float radius, Vector3 direction, Raycast
 
     Impl& m = *impl_;
     SyncTransforms();
-    std::vector<ColliderProxy*> skip;
+    std::vector<ColliderProxy*>& skip = m.skip;
+    skip.clear();
     m.Overlapping(origin, radius, layerMask, skip);
 
     btVector3 from = ToBt(origin);

@@ -12,6 +12,7 @@ class SphereCollider : public Collider {
     float radius = 0.5f;
 
     WorldShape worldShape() const override;
+    ShapeInputs shapeInputs() const override { return {center, Vector3(radius, 0.0f, 0.0f)}; }
 };
 
 }  // namespace engine

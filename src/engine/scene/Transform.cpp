@@ -11,7 +11,8 @@ Transform::Transform(const Transform& other)
     : Component(other),
       localPosition_(other.localPosition_),
       localRotation_(other.localRotation_),
-      localScale_(other.localScale_) {}
+      localScale_(other.localScale_),
+      poseStamp_(++poseClock_) {}
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
     Vector3 p = localRotation_ * Vector3::Scale(localScale_, local) + localPosition_;
@@ -35,7 +36,7 @@ Vector3 Transform::position() const {
 }
 
 void Transform::SetPosition(Vector3 p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Assign(localPosition_, parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 
 Quaternion Transform::rotation() const {
@@ -43,7 +44,8 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::SetRotation(Quaternion q) {
-    localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
+    Assign(localRotation_,
+           (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized());
 }
 
 Vector3 Transform::lossyScale() const {
@@ -58,7 +60,7 @@ void Transform::Translate(Vector3 delta, Space space) {
 void Transform::Rotate(Vector3 euler, Space space) {
     Quaternion q = Quaternion::Euler(euler);
     if (space == Space::Self)
-        localRotation_ = (localRotation_ * q).normalized();
+        Assign(localRotation_, (localRotation_ * q).normalized());
     else
         SetRotation(q * rotation());
 }
@@ -66,7 +68,7 @@ void Transform::Rotate(Vector3 euler, Space space) {
 void Transform::Rotate(Vector3 axis, float degrees, Space space) {
     Quaternion q = Quaternion::AngleAxis(degrees, axis);
     if (space == Space::Self)
-        localRotation_ = (localRotation_ * q).normalized();
+        Assign(localRotation_, (localRotation_ * q).normalized());
     else
         SetRotation(q * rotation());
 }
@@ -123,6 +125,7 @@ void Transform::SetSiblingIndex(int index) {
 void Transform::DetachFromParent() {
     if (!parent_) return;
     ++hierarchyGeneration_;
+    Touch();
     auto& sib = parent_->children_;
     auto it = std::find(sib.begin(), sib.end(), this);
     if (it != sib.end()) sib.erase(it);
@@ -137,6 +140,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vector3 ws = lossyScale();
     DetachFromParent();
     ++hierarchyGeneration_;
+    Touch();
     parent_ = newParent;
     if (newParent) newParent->children_.push_back(this);
     if (worldPositionStays) {
@@ -144,7 +148,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetRotation(wr);
         Vector3 ps = newParent ? newParent->lossyScale() : Vector3::one();
         auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : a; };
-        localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+        Assign(localScale_, Vector3{safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)});
     }
     gameObject->world().RefreshActivation(gameObject);
 }

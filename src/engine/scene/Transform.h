@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -14,21 +16,32 @@ enum class Space { World, Self };
 // has exactly one, its first component. World values are computed through the parents.
 class Transform : public Component {
   public:
-    Transform() = default;
+    Transform() : poseStamp_(++poseClock_) {}
     // Moves whenever any transform changes parent: lets lookups up the hierarchy keep their
     // last answer until it moves.
     static uint64_t HierarchyGeneration() { return hierarchyGeneration_; }
+    // Changes whenever this transform's world pose or scale may have changed: a change of its
+    // own pose or scale, of an ancestor's, or of its parent. Every change takes a new value of
+    // one process-wide clock, so the largest stamp on the way to the root only grows; a reader
+    // that keeps the last value it saw knows whether to read the pose again. Setting a value
+    // equal (bit for bit) to the current one is no change.
+    uint64_t worldPoseStamp() const {
+        uint64_t stamp = poseStamp_;
+        for (const Transform* t = parent_; t; t = t->parent_)
+            stamp = stamp > t->poseStamp_ ? stamp : t->poseStamp_;
+        return stamp;
+    }
     // A copy keeps the local pose; its place in a hierarchy is set by the copier.
     Transform(const Transform& other);
 
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) { Assign(localPosition_, p); }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
+    void SetLocalRotation(Quaternion q) { Assign(localRotation_, q.normalized()); }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(Vector3 s) { Assign(localScale_, s); }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(Vector3 e) { Assign(localRotation_, Quaternion::Euler(e)); }
 
     Vector3 position() const;
     void SetPosition(Vector3 p);
@@ -75,6 +88,14 @@ class Transform : public Component {
 
   private:
     static inline uint64_t hierarchyGeneration_ = 0;
+    static inline uint64_t poseClock_ = 0;
+    void Touch() { poseStamp_ = ++poseClock_; }
+    // Always stores the new value (a zero keeps its sign), stamping only a real change.
+    template <class T>
+    void Assign(T& field, const T& value) {
+        if (std::memcmp(&field, &value, sizeof(T)) != 0) Touch();
+        field = value;
+    }
     friend class GameObject;
     friend class World;
     void DetachFromParent();
@@ -84,6 +105,7 @@ class Transform : public Component {
     Vector3 localScale_ = Vector3::one();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    uint64_t poseStamp_ = 0;
 };
 
 }  // namespace engine
