@@ -38,6 +38,8 @@ bool TraceWriter::Open(const std::string& path, engine::World& world, std::strin
     Close();
     if (!path.empty()) {
         file_ = std::fopen(path.c_str(), "w");
+        path_ = path;
+        writeError_.clear();
         if (!file_) {
             error = "cannot write the trace " + path + ": " + std::strerror(errno);
             return false;
@@ -90,8 +92,8 @@ TraceWriter::~TraceWriter() {
     Close();
 }
 
-void TraceWriter::Close() {
-    if (!listening_) return;
+bool TraceWriter::Close() {
+    if (!listening_) return writeError_.empty();
     listening_ = false;
     Trace::SetSink(nullptr);
     GameManager::GameStateChanged.Remove(nullptr, MethodKey::Of(&TraceWriter::OnGameStateChanged));
@@ -101,9 +103,15 @@ void TraceWriter::Close() {
     SoundManager::SoundRequested.Remove(nullptr, MethodKey::Of(&TraceWriter::OnSound));
     if (world_) world_->prefs().SetWriteListener(nullptr);
     engine::Log::SetSink(previousLog_);
-    if (file_) std::fclose(file_);
+    // The last lines sit in the buffer until now: a full disk shows itself here too.
+    if (file_ && std::fclose(file_) != 0 && writeError_.empty()) WriteFailed();
     file_ = nullptr;
     world_ = nullptr;
+    return writeError_.empty();
+}
+
+void TraceWriter::WriteFailed() {
+    writeError_ = "the trace " + path_ + " could not be written whole: " + std::strerror(errno);
 }
 
 void TraceWriter::Count(std::string_view ev, const Trace::Fields& f) {
@@ -137,7 +145,11 @@ void TraceWriter::Write(std::string_view ev, const Trace::Fields& fields) {
     if (!file_ || !world_) return;
     std::string line = Line(world_->time().frameCount(), world_->time().now(), ev, fields);
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), file_);
+    // A trace cut short must not pass for a whole one; after the first failure nothing more
+    // is written, so the file ends at the last line that was.
+    if (!writeError_.empty()) return;
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::ferror(file_))
+        WriteFailed();
 }
 
 void TraceWriter::OnGameStateChanged(GameState newState, GameState oldState) {

@@ -34,7 +34,10 @@ class TraceWriter {
     // `error` naming the file when it cannot be written.
     bool Open(const std::string& path, engine::World& world, std::string& error);
     ~TraceWriter();
-    void Close();
+    // Stops listening and closes the file; false when any line could not be written (a full
+    // disk), with writeError() saying why.
+    bool Close();
+    const std::string& writeError() const { return writeError_; }
     bool writing() const { return file_ != nullptr; }
     Stats& stats() { return stats_; }
     // Records an event that has no component of its own to report it.
@@ -44,6 +47,7 @@ class TraceWriter {
                             const Trace::Fields& fields);
 
   private:
+    void WriteFailed();
     void Count(std::string_view ev, const Trace::Fields& fields);
     void OnGameStateChanged(GameState newState, GameState oldState);
     void OnScore(int value);
@@ -54,6 +58,8 @@ class TraceWriter {
     bool listening_ = false;
     Stats stats_;
     std::FILE* file_ = nullptr;
+    std::string path_;
+    std::string writeError_;
     engine::World* world_ = nullptr;
     engine::Log::Sink previousLog_;
 };

@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
         std::printf("runs=%zu scores=%s total=%lld best=%d\n", st.runScores.size(), list.c_str(),
                     total, *std::max_element(st.runScores.begin(), st.runScores.end()));
     }
-    trace.Close();
+    if (!trace.Close()) return Fail(trace.writeError());
     record.frames = r.frames;
     if (!cl.record.empty() && !record.Save(cl.record, error)) return Fail(error);
     if (!stop.screenshotPath.empty()) {

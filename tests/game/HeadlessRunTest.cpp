@@ -94,5 +94,22 @@ TEST(HeadlessRunTest, BadDataOrArgumentsStopTheGameWithAMessage) {
     EXPECT_NE(usage.output.find("missing value for --frames"), std::string::npos) << usage.output;
 }
 
+TEST(HeadlessRunTest, ATraceThatCannotBeWrittenWholeFailsTheRun) {
+    // /dev/full takes the file open and refuses every byte, as a full disk does.
+    test::TempDir dir;
+    std::string out = dir.File("full.out");
+    std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") +
+                      BEADLINE_BINARY + "' --headless --data-dir '" + dir.File("data") +
+                      "' --trace /dev/full --autostart --seconds 5 > '" + out + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    std::ifstream o(out);
+    std::stringstream os;
+    os << o.rdbuf();
+    EXPECT_EQ(WEXITSTATUS(status), 1) << os.str();
+    EXPECT_NE(os.str().find("the trace /dev/full could not be written whole"), std::string::npos)
+        << os.str();
+}
+
 }  // namespace
 }  // namespace beadline

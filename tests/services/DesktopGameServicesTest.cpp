@@ -10,6 +10,7 @@
 
 #include "ServicesTestSupport.h"
 #include "engine/log/Log.h"
+#include "engine/prefs/PrefsStore.h"
 #include "engine/scene/World.h"
 #include "services/desktop/DesktopServices.h"
 
@@ -216,6 +217,22 @@ TEST_F(ServicesDesktopGameServices, AnUnreadableDatabaseIsMovedAsideNotOverwritt
     for (const auto& e : fs::directory_iterator(dir.path))
         aside += e.path().filename().string().rfind("services.sqlite.corrupt-", 0) == 0 ? 1 : 0;
     EXPECT_EQ(aside, 1);
+    s->ReportScore(5, "Score");
+    EXPECT_EQ(Load(*s, "Score")->value, 5);
+}
+
+TEST_F(ServicesDesktopGameServices, AnotherProgramsDatabaseIsSetAsideUntouched) {
+    {
+        // A preference store is a database of this game, but not a services database.
+        auto prefs = engine::PrefsStore::Open((dir.path / "services.sqlite").string());
+        prefs->SetInt("HIGHSCORE", 9);
+    }
+    engine::LogCapture log;
+    auto s = Open();
+    EXPECT_TRUE(s->database().persistent());
+    ASSERT_NE(s->database().movedAside().find(".foreign-"), std::string::npos);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
+    EXPECT_EQ(engine::PrefsStore::Open(s->database().movedAside())->GetInt("HIGHSCORE"), 9);
     s->ReportScore(5, "Score");
     EXPECT_EQ(Load(*s, "Score")->value, 5);
 }

@@ -3,10 +3,13 @@
 #include <SDL.h>
 #include <sqlite3.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "engine/log/Log.h"
-#include "engine/prefs/StoreFile.h"
 
 namespace engine {
 
@@ -23,102 +26,101 @@ std::string PrefsStore::DataFolder(const std::string& overrideDir) {
     return s;
 }
 
+namespace {
+
+// "BdPf": the stamp that tells our preference files from other SQLite files.
+constexpr int32_t kApplicationId = 0x42645066;
+constexpr int kBusyMillis = 2000;
+// While writes fail, a retry must not stall every frame that writes for the full timeout.
+constexpr int kRetryBusyMillis = 50;
+
+const StoreSchema& Schema() {
+    static const StoreSchema schema{
+        "preference store",
+        kApplicationId,
+        {"prefs"},
+        "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
+        "value);"};
+    return schema;
+}
+
+}  // namespace
+
 std::unique_ptr<PrefsStore> PrefsStore::Open(const std::string& path) {
     auto store = std::unique_ptr<PrefsStore>(new PrefsStore());
     store->path_ = path;
-    StoreFileOpen r = OpenOrMoveAside(path, [&](const std::string& file, std::string& error) {
-        store->values_.clear();
-        return store->OpenDb(file, error);
-    });
-    if (!r.moveError.empty()) {
-        Log::Warning("preference store " + path + " could not be read (" + r.error +
-                     ") and could not be moved aside (" + r.moveError +
-                     "); preferences are kept in memory only for this run");
-        store->values_.clear();
-        return store;
-    }
-    if (!r.movedAside.empty()) {
-        store->movedAside_ = r.movedAside;
-        Log::Warning("preference store " + path + " could not be read (" + r.error +
-                     "); moved it to " + r.movedAside + " and started a fresh store");
-    }
-    if (!r.opened) {
-        Log::Warning("preference store " + path + " could not be created (" + r.retryError +
-                     "); preferences are kept in memory only for this run");
-        store->values_.clear();
+    StoreFileOpen r = OpenStoreFile(
+        path, Schema(), [&](sqlite3* db, std::string& error) { return store->Load(db, error); });
+    store->movedAside_ = r.movedAside;
+    store->lock_ = r.lock;
+    store->mode_ = r.mode;
+    store->db_ = r.db;
+    if (r.mode == StoreMode::Memory) store->values_.clear();
+    if (r.mode != StoreMode::Writable) return store;
+    if (sqlite3_prepare_v2(store->db_,
+                           "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?)", -1,
+                           &store->upsert_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(store->db_, "DELETE FROM prefs WHERE key = ?", -1, &store->remove_,
+                           nullptr) != SQLITE_OK) {
+        Log::Warning("preference store " + path + ": cannot prepare its writes (" +
+                     sqlite3_errmsg(store->db_) +
+                     "); its values are loaded, but nothing changed in this session will be kept");
+        store->mode_ = StoreMode::ReadOnly;
     }
     return store;
 }
 
-bool PrefsStore::OpenDb(const std::string& path, std::string& error) {
-    sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    auto fail = [&](const char* what) {
-        error = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        if (upsert_) sqlite3_finalize(upsert_);
-        if (remove_) sqlite3_finalize(remove_);
-        upsert_ = remove_ = nullptr;
-        if (db) sqlite3_close(db);
-        return false;
-    };
-    if (rc != SQLITE_OK) return fail("open");
-    sqlite3_busy_timeout(db, 2000);
-    char* msg = nullptr;
-    const char* setup =
-        "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=NORMAL;"
-        "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
-        "value);";
-    rc = sqlite3_exec(db, setup, nullptr, nullptr, &msg);
-    if (rc != SQLITE_OK) {
-        std::string m = msg ? msg : "";
-        sqlite3_free(msg);
-        error = "set-up: " + m;
-        sqlite3_close(db);
-        return false;
-    }
-    sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
-        return fail("check");
-    bool ok = sqlite3_step(check) == SQLITE_ROW &&
-              std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
-    sqlite3_finalize(check);
-    if (!ok) {
-        error = "integrity check failed";
-        sqlite3_close(db);
-        return false;
-    }
+int PrefsStore::Load(sqlite3* db, std::string& error) {
     sqlite3_stmt* read = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &read, nullptr) !=
-        SQLITE_OK)
-        return fail("read");
+    int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &read, nullptr);
+    if (rc != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        return sqlite3_extended_errcode(db);
+    }
     std::map<std::string, Value> loaded;
+    std::vector<std::string> refused;
     while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
         std::string key(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)),
                         static_cast<size_t>(sqlite3_column_bytes(read, 0)));
         int type = sqlite3_column_int(read, 1);
-        if (type == 0) {
-            loaded[key] = static_cast<int32_t>(sqlite3_column_int(read, 2));
-        } else if (type == 1) {
-            loaded[key] = static_cast<float>(sqlite3_column_double(read, 2));
-        } else {
+        int stored = sqlite3_column_type(read, 2);
+        // A value edited by hand or by another program reads as absent rather than as some
+        // other number: 99999999999 must not become 1215752191, nor "lots" become 0.
+        if (type == 0 && stored == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite3_column_int64(read, 2);
+            if (v >= INT32_MIN && v <= INT32_MAX) {
+                loaded[key] = static_cast<int32_t>(v);
+                continue;
+            }
+        } else if (type == 1 && (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) {
+            double v = sqlite3_column_double(read, 2);
+            if (std::isfinite(v) && std::fabs(v) <= FLT_MAX) {
+                loaded[key] = static_cast<float>(v);
+                continue;
+            }
+        } else if (type == 2 && stored == SQLITE_TEXT) {
             const unsigned char* t = sqlite3_column_text(read, 2);
             loaded[key] = std::string(t ? reinterpret_cast<const char*>(t) : "",
                                       static_cast<size_t>(sqlite3_column_bytes(read, 2)));
+            continue;
         }
+        refused.push_back(key);
     }
     sqlite3_finalize(read);
-    if (rc != SQLITE_DONE) return fail("read");
-    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?)", -1,
-                           &upsert_, nullptr) != SQLITE_OK)
-        return fail("prepare");
-    if (sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &remove_, nullptr) !=
-        SQLITE_OK)
-        return fail("prepare");
-    db_ = db;
+    if (rc != SQLITE_DONE) {
+        error = sqlite3_errmsg(db);
+        return sqlite3_extended_errcode(db);
+    }
+    if (!refused.empty()) {
+        std::string keys;
+        for (size_t i = 0; i < refused.size() && i < 8; ++i)
+            keys += (i ? ", " : "") + refused[i];
+        if (refused.size() > 8) keys += " and " + std::to_string(refused.size() - 8) + " more";
+        Log::Warning("preference store " + path_ + ": the stored values of " + keys +
+                     " are not of their kind or out of range; their defaults are used");
+    }
     values_ = std::move(loaded);
-    return true;
+    return SQLITE_OK;
 }
 
 PrefsStore::~PrefsStore() {
@@ -126,11 +128,18 @@ PrefsStore::~PrefsStore() {
 }
 
 void PrefsStore::Close() {
+    if (db_ && mode_ == StoreMode::Writable && !Flush())
+        Log::Warning("preference store " + path_ + ": " + std::to_string(pendingWrites()) +
+                     " changes could not be written before closing and are lost");
+    pending_.clear();
+    pendingClear_ = false;
+    mode_ = StoreMode::Memory;
     if (upsert_) sqlite3_finalize(upsert_);
     if (remove_) sqlite3_finalize(remove_);
     upsert_ = remove_ = nullptr;
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+    lock_.reset();
 }
 
 int32_t PrefsStore::GetInt(const std::string& key, int32_t def) const {
@@ -170,49 +179,99 @@ void PrefsStore::SetString(const std::string& key, const std::string& value) {
 
 void PrefsStore::Write(const std::string& key, const Value& value) {
     values_[key] = value;
-    if (db_) {
-        sqlite3_reset(upsert_);
-        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        if (auto* i = std::get_if<int32_t>(&value)) {
-            sqlite3_bind_int(upsert_, 2, 0);
-            sqlite3_bind_int(upsert_, 3, *i);
-        } else if (auto* f = std::get_if<float>(&value)) {
-            sqlite3_bind_int(upsert_, 2, 1);
-            sqlite3_bind_double(upsert_, 3, static_cast<double>(*f));
-        } else {
-            const std::string& s = std::get<std::string>(value);
-            sqlite3_bind_int(upsert_, 2, 2);
-            sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-        }
-        if (sqlite3_step(upsert_) != SQLITE_DONE)
-            Log::Warning("preference store " + path_ + ": could not write " + key + ": " +
-                         sqlite3_errmsg(db_));
-        sqlite3_reset(upsert_);
+    if (mode_ == StoreMode::Writable) {
+        pending_.insert(key);
+        Flush();
     }
     if (listener_) listener_(key, &values_[key]);
 }
 
 void PrefsStore::DeleteKey(const std::string& key) {
     if (values_.erase(key) == 0) return;
-    if (db_) {
-        sqlite3_reset(remove_);
-        sqlite3_bind_text(remove_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(remove_) != SQLITE_DONE)
-            Log::Warning("preference store " + path_ + ": could not delete " + key + ": " +
-                         sqlite3_errmsg(db_));
-        sqlite3_reset(remove_);
+    if (mode_ == StoreMode::Writable) {
+        pending_.insert(key);
+        Flush();
     }
     if (listener_) listener_(key, nullptr);
 }
 
 void PrefsStore::DeleteAll() {
     values_.clear();
-    if (db_) sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+    if (mode_ == StoreMode::Writable) {
+        pending_.clear();
+        pendingClear_ = true;
+        Flush();
+    }
     if (listener_) listener_("", nullptr);
+}
+
+int PrefsStore::WriteOne(const std::string& key) {
+    auto it = values_.find(key);
+    sqlite3_stmt* stmt = it == values_.end() ? remove_ : upsert_;
+    sqlite3_reset(stmt);
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (it != values_.end()) {
+        const Value& value = it->second;
+        if (auto* i = std::get_if<int32_t>(&value)) {
+            sqlite3_bind_int(stmt, 2, 0);
+            sqlite3_bind_int(stmt, 3, *i);
+        } else if (auto* f = std::get_if<float>(&value)) {
+            sqlite3_bind_int(stmt, 2, 1);
+            sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
+        } else {
+            const std::string& s = std::get<std::string>(value);
+            sqlite3_bind_int(stmt, 2, 2);
+            sqlite3_bind_text(stmt, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
+    }
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc;
+}
+
+bool PrefsStore::Flush() {
+    // A write that fails (a full disk, a lock held by a backup) keeps the change in memory; it
+    // is written with the next change. The file is never given up for it.
+    std::string failedKey;
+    int rc = SQLITE_DONE;
+    if (pendingClear_) {
+        rc = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK
+                 ? SQLITE_DONE
+                 : sqlite3_errcode(db_);
+        if (rc == SQLITE_DONE) pendingClear_ = false;
+    }
+    while (rc == SQLITE_DONE && !pending_.empty()) {
+        const std::string key = *pending_.begin();
+        rc = WriteOne(key);
+        if (rc == SQLITE_DONE)
+            pending_.erase(pending_.begin());
+        else
+            failedKey = key;
+    }
+    if (rc == SQLITE_DONE) {
+        if (failing_) {
+            failing_ = false;
+            sqlite3_busy_timeout(db_, kBusyMillis);
+            Log::Message("preference store " + path_ +
+                         ": the changes kept in memory are written now");
+        }
+        return true;
+    }
+    if (!failing_) {
+        failing_ = true;
+        sqlite3_busy_timeout(db_, kRetryBusyMillis);
+        Log::Warning("preference store " + path_ + ": could not write " +
+                     (failedKey.empty() ? std::string("the deletion of every key") : failedKey) +
+                     " (" + sqlite3_errmsg(db_) +
+                     "); changes are kept in memory and written with the next change");
+    }
+    return false;
 }
 
 void PrefsStore::Save() {
     // Writes are already durable; a checkpoint keeps the WAL short.
+    if (mode_ != StoreMode::Writable) return;
+    Flush();
     if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 

@@ -3,8 +3,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <variant>
+
+#include "engine/prefs/StoreFile.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -20,9 +23,9 @@ class PrefsStore {
     using Value = std::variant<int32_t, float, std::string>;
     using WriteListener = std::function<void(const std::string& key, const Value* value)>;
 
-    // Opens (or creates) the store file. A file that cannot be read as a store is moved aside
-    // with a warning naming both paths and a fresh store is started; when even that fails the
-    // store lives in memory only, with a warning.
+    // Opens (or creates) the store file (see OpenStoreFile: a damaged or foreign file is moved
+    // aside, a busy or full one is left alone and the session runs in memory, a read-only one
+    // is read). Stored values of the wrong kind or out of range read as absent, with a warning.
     static std::unique_ptr<PrefsStore> Open(const std::string& path);
     static std::unique_ptr<PrefsStore> InMemory();
     // The folder for the store: `overrideDir` when given, else SDL's per-user pref path.
@@ -46,20 +49,34 @@ class PrefsStore {
     void Close();
 
     const std::string& path() const { return path_; }
-    bool persistent() const { return db_ != nullptr; }
-    // Where a corrupt file was moved at open, if it was.
+    // Changes are kept in the file (a write that fails is kept in memory and tried again with
+    // the next write).
+    bool persistent() const { return mode_ == StoreMode::Writable; }
+    // The file's values were loaded, but it cannot be written.
+    bool readOnly() const { return mode_ == StoreMode::ReadOnly; }
+    // Changes that could not be written yet.
+    size_t pendingWrites() const { return pending_.size() + (pendingClear_ ? 1 : 0); }
+    // Where a damaged or foreign file was moved at open, if it was.
     const std::string& movedAside() const { return movedAside_; }
     // Called after every write (key, new value or null for a deletion).
     void SetWriteListener(WriteListener listener) { listener_ = std::move(listener); }
 
   private:
     PrefsStore() = default;
-    bool OpenDb(const std::string& path, std::string& error);
+    int Load(sqlite3* db, std::string& error);
     void Write(const std::string& key, const Value& value);
+    // Writes every pending change; false (with one warning per failing spell) when one fails.
+    bool Flush();
+    int WriteOne(const std::string& key);
 
     std::string path_;
     std::string movedAside_;
     sqlite3* db_ = nullptr;
+    StoreMode mode_ = StoreMode::Memory;
+    std::shared_ptr<DataFolderLock> lock_;
+    std::set<std::string> pending_;
+    bool pendingClear_ = false;
+    bool failing_ = false;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* remove_ = nullptr;
     std::map<std::string, Value> values_;

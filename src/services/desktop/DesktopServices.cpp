@@ -33,7 +33,8 @@ DesktopServices::DesktopServices(engine::World& world, DesktopSettings settings)
            settings_.autoLoadAds) {
     GiphyClient::GlobalInit();
     dataFolder_ = settings_.dataFolder;
-    if (dataFolder_.empty() && world.prefs().persistent() && !world.prefs().path().empty()) {
+    if (dataFolder_.empty() && (world.prefs().persistent() || world.prefs().readOnly()) &&
+        !world.prefs().path().empty()) {
         fs::path parent = fs::path(world.prefs().path()).parent_path();
         dataFolder_ = parent.empty() ? std::string(".") : parent.string();
     }

@@ -49,35 +49,81 @@ class Statement {
 
 }  // namespace
 
+namespace {
+
+// "BdSv": the stamp that tells our services files from other SQLite files.
+constexpr int32_t kApplicationId = 0x42645376;
+
+const engine::StoreSchema& Schema() {
+    static const engine::StoreSchema schema{
+        "services database",
+        kApplicationId,
+        {"scores", "achievements", "platform_state"},
+        "CREATE TABLE IF NOT EXISTS scores(board TEXT NOT NULL, player TEXT NOT NULL,"
+        " score INTEGER NOT NULL, at INTEGER NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS scores_by_board ON scores(board, score DESC);"
+        "CREATE TABLE IF NOT EXISTS achievements(name TEXT PRIMARY KEY NOT NULL,"
+        " unlocked_at INTEGER NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS platform_state(key TEXT PRIMARY KEY NOT NULL,"
+        " value INTEGER NOT NULL);"};
+    return schema;
+}
+
+// A file with tables of our names but other columns is not ours: every column we read must be
+// there.
+int CheckColumns(sqlite3* db, std::string& error) {
+    for (const char* sql : {"SELECT board, player, score, at FROM scores LIMIT 0",
+                            "SELECT name, unlocked_at FROM achievements LIMIT 0",
+                            "SELECT key, value FROM platform_state LIMIT 0"}) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+        if (rc != SQLITE_OK) {
+            rc = sqlite3_extended_errcode(db);
+            error = sqlite3_errmsg(db);
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
+}
+
+}  // namespace
+
 std::unique_ptr<ServicesDatabase> ServicesDatabase::Open(const std::string& path) {
     auto db = std::unique_ptr<ServicesDatabase>(new ServicesDatabase());
     db->path_ = path;
-    std::string error;
     if (path.empty()) {
-        if (!db->OpenDb(":memory:", error))
-            engine::Log::Warning("services database could not be created in memory: " + error);
+        db->OpenMemory(nullptr);
         return db;
     }
-    engine::StoreFileOpen r = engine::OpenOrMoveAside(
-        path, [&](const std::string& file, std::string& why) { return db->OpenDb(file, why); });
-    if (!r.moveError.empty()) {
-        engine::Log::Warning("services database " + path + " could not be read (" + r.error +
-                             ") and could not be moved aside (" + r.moveError +
-                             "); scores and achievements are kept in memory for this run");
-    } else if (!r.movedAside.empty()) {
-        engine::Log::Warning("services database " + path + " could not be read (" + r.error +
-                             "); moved it to " + r.movedAside + " and started a fresh one");
-        if (!r.opened)
-            engine::Log::Warning("services database " + path + " could not be created (" +
-                                 r.retryError +
-                                 "); scores and achievements are kept in memory for this run");
-    }
-    db->persistent_ = r.opened;
-    if (!r.opened) {
-        std::string ignored;
-        db->OpenDb(":memory:", ignored);
+    engine::StoreFileOpen r = engine::OpenStoreFile(path, Schema(), CheckColumns);
+    db->lock_ = r.lock;
+    db->movedAside_ = r.movedAside;
+    if (r.mode == engine::StoreMode::Writable) {
+        db->db_ = r.db;
+        db->persistent_ = true;
+    } else {
+        // A read-only file is copied into memory, so the session's scores still show.
+        db->OpenMemory(r.db);
+        if (r.db) sqlite3_close(r.db);
     }
     return db;
+}
+
+void ServicesDatabase::OpenMemory(sqlite3* from) {
+    std::string error;
+    if (sqlite3_open(":memory:", &db_) != SQLITE_OK || !Exec(Schema().create.c_str(), error)) {
+        engine::Log::Warning("services database could not be created in memory: " +
+                             std::string(db_ ? sqlite3_errmsg(db_) : "out of memory"));
+        return;
+    }
+    if (!from) return;
+    sqlite3_backup* copy = sqlite3_backup_init(db_, "main", from, "main");
+    if (copy) {
+        sqlite3_backup_step(copy, -1);
+        sqlite3_backup_finish(copy);
+    }
 }
 
 bool ServicesDatabase::Exec(const char* sql, std::string& error) {
@@ -88,38 +134,32 @@ bool ServicesDatabase::Exec(const char* sql, std::string& error) {
     return false;
 }
 
-bool ServicesDatabase::OpenDb(const std::string& path, std::string& error) {
-    sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        if (db) sqlite3_close(db);
-        return false;
+bool ServicesDatabase::Retry() {
+    while (!pending_.empty()) {
+        if (!pending_.front()()) return false;
+        pending_.erase(pending_.begin());
     }
-    db_ = db;
-    sqlite3_busy_timeout(db_, 2000);
-    bool ok = Exec(
-        "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=NORMAL;"
-        "CREATE TABLE IF NOT EXISTS scores(board TEXT NOT NULL, player TEXT NOT NULL,"
-        " score INTEGER NOT NULL, at INTEGER NOT NULL);"
-        "CREATE INDEX IF NOT EXISTS scores_by_board ON scores(board, score DESC);"
-        "CREATE TABLE IF NOT EXISTS achievements(name TEXT PRIMARY KEY NOT NULL,"
-        " unlocked_at INTEGER NOT NULL);"
-        "CREATE TABLE IF NOT EXISTS platform_state(key TEXT PRIMARY KEY NOT NULL,"
-        " value INTEGER NOT NULL);",
-        error);
-    if (ok) {
-        Statement check(db_, "PRAGMA quick_check");
-        ok = check.Step() == SQLITE_ROW && check.Text(0) == "ok";
-        if (!ok) error = "integrity check failed";
+    if (failing_) {
+        failing_ = false;
+        engine::Log::Message("services database " + path_ +
+                             ": the changes kept back are written now");
     }
-    if (!ok) {
-        sqlite3_close(db_);
-        db_ = nullptr;
+    return true;
+}
+
+bool ServicesDatabase::Keep(const std::function<bool()>& write, const std::string& what) {
+    if (Retry() && write()) return true;
+    // A busy or full file keeps its place: the change waits for the next write.
+    const int rc = db_ ? sqlite3_errcode(db_) : SQLITE_MISUSE;
+    if (persistent_ && engine::IsTransientStoreError(rc) && pending_.size() < kMaxPending)
+        pending_.push_back(write);
+    if (!failing_) {
+        failing_ = true;
+        engine::Log::Warning("services database: could not keep " + what + ": " +
+                             std::string(db_ ? sqlite3_errmsg(db_) : "not open") +
+                             (persistent_ ? "; it is tried again with the next change" : ""));
     }
-    return ok;
+    return false;
 }
 
 ServicesDatabase::~ServicesDatabase() {
@@ -128,18 +168,24 @@ ServicesDatabase::~ServicesDatabase() {
 
 bool ServicesDatabase::AddScore(const std::string& leaderboard, const std::string& player,
                                 int64_t score, int64_t unixMicros, int keep) {
-    Statement insert(db_, "INSERT INTO scores(board, player, score, at) VALUES(?1, ?2, ?3, ?4)");
-    if (insert.Bind(1, leaderboard).Bind(2, player).Bind(3, score).Bind(4, unixMicros).Step() !=
-        SQLITE_DONE) {
-        engine::Log::Warning("services database: could not keep a score: " +
-                             std::string(db_ ? sqlite3_errmsg(db_) : "not open"));
-        return false;
-    }
-    Statement trim(db_,
-                   "DELETE FROM scores WHERE board = ?1 AND rowid NOT IN (SELECT rowid FROM scores"
-                   " WHERE board = ?1 ORDER BY score DESC, at ASC LIMIT ?2)");
-    trim.Bind(1, leaderboard).Bind(2, int64_t(keep > 0 ? keep : 1)).Step();
-    return true;
+    sqlite3* db = db_;
+    return Keep(
+        [=] {
+            Statement insert(db,
+                             "INSERT INTO scores(board, player, score, at) VALUES(?1, ?2, ?3, ?4)");
+            if (insert.Bind(1, leaderboard)
+                    .Bind(2, player)
+                    .Bind(3, score)
+                    .Bind(4, unixMicros)
+                    .Step() != SQLITE_DONE)
+                return false;
+            Statement trim(db,
+                           "DELETE FROM scores WHERE board = ?1 AND rowid NOT IN (SELECT rowid FROM"
+                           " scores WHERE board = ?1 ORDER BY score DESC, at ASC LIMIT ?2)");
+            trim.Bind(1, leaderboard).Bind(2, int64_t(keep > 0 ? keep : 1)).Step();
+            return true;
+        },
+        "a score");
 }
 
 std::optional<ScoreRecord> ServicesDatabase::BestScore(const std::string& leaderboard,
@@ -171,13 +217,18 @@ std::vector<LeaderboardEntry> ServicesDatabase::TopScores(const std::string& lea
 }
 
 bool ServicesDatabase::UnlockAchievement(const std::string& name, int64_t unixMicros) {
-    Statement insert(db_, "INSERT OR IGNORE INTO achievements(name, unlocked_at) VALUES(?1, ?2)");
-    if (insert.Bind(1, name).Bind(2, unixMicros).Step() != SQLITE_DONE) {
-        engine::Log::Warning("services database: could not keep an achievement: " +
-                             std::string(db_ ? sqlite3_errmsg(db_) : "not open"));
-        return false;
-    }
-    return sqlite3_changes(db_) > 0;
+    sqlite3* db = db_;
+    auto isNew = std::make_shared<bool>(false);  // a kept-back write may run later
+    bool kept = Keep(
+        [=] {
+            Statement insert(
+                db, "INSERT OR IGNORE INTO achievements(name, unlocked_at) VALUES(?1, ?2)");
+            if (insert.Bind(1, name).Bind(2, unixMicros).Step() != SQLITE_DONE) return false;
+            *isNew = sqlite3_changes(db) > 0;
+            return true;
+        },
+        "an achievement");
+    return kept && *isNew;
 }
 
 std::vector<std::string> ServicesDatabase::UnlockedAchievements() {
@@ -195,11 +246,13 @@ std::optional<int64_t> ServicesDatabase::GetState(const std::string& key) {
 }
 
 bool ServicesDatabase::SetState(const std::string& key, int64_t value) {
-    Statement set(db_, "INSERT OR REPLACE INTO platform_state(key, value) VALUES(?1, ?2)");
-    if (set.Bind(1, key).Bind(2, value).Step() == SQLITE_DONE) return true;
-    engine::Log::Warning("services database: could not keep " + key + ": " +
-                         std::string(db_ ? sqlite3_errmsg(db_) : "not open"));
-    return false;
+    sqlite3* db = db_;
+    return Keep(
+        [=] {
+            Statement set(db, "INSERT OR REPLACE INTO platform_state(key, value) VALUES(?1, ?2)");
+            return set.Bind(1, key).Bind(2, value).Step() == SQLITE_DONE;
+        },
+        key);
 }
 
 }  // namespace beadline::services

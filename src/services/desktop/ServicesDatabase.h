@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/prefs/StoreFile.h"
 #include "services/ServiceTypes.h"
 
 struct sqlite3;
@@ -17,10 +19,10 @@ namespace beadline::services {
 // names from the game never become SQL text. Main thread only.
 class ServicesDatabase {
   public:
-    // Opens or creates the file; an empty path keeps everything in memory. A file that cannot
-    // be read as this database is moved aside with a warning naming both paths, and a fresh
-    // one starts: it is never silently overwritten. When even that fails the data lives in
-    // memory for the run, with a warning.
+    // Opens or creates the file (see engine::OpenStoreFile); an empty path keeps everything in
+    // memory. A read-only file is copied into memory for the session; a busy or full one is
+    // left alone and the session runs in memory. A write that fails on a busy or full file is
+    // tried again before the next write.
     static std::unique_ptr<ServicesDatabase> Open(const std::string& path);
     ~ServicesDatabase();
     ServicesDatabase(const ServicesDatabase&) = delete;
@@ -28,6 +30,7 @@ class ServicesDatabase {
 
     const std::string& path() const { return path_; }
     bool persistent() const { return persistent_; }
+    const std::string& movedAside() const { return movedAside_; }
 
     // Keeps the run and drops the lowest beyond `keep` rows of the leaderboard.
     bool AddScore(const std::string& leaderboard, const std::string& player, int64_t score,
@@ -45,12 +48,21 @@ class ServicesDatabase {
 
   private:
     ServicesDatabase() = default;
-    bool OpenDb(const std::string& path, std::string& error);
+    void OpenMemory(sqlite3* from);
     bool Exec(const char* sql, std::string& error);
+    // Writes the changes kept back, then this one; a failure on a busy or full file keeps it
+    // for the next write. One warning per spell of failures.
+    bool Keep(const std::function<bool()>& write, const std::string& what);
+    bool Retry();
+    static constexpr size_t kMaxPending = 256;
 
     std::string path_;
     bool persistent_ = false;
+    std::string movedAside_;
     sqlite3* db_ = nullptr;
+    std::shared_ptr<engine::DataFolderLock> lock_;
+    std::vector<std::function<bool()>> pending_;
+    bool failing_ = false;
 };
 
 }  // namespace beadline::services
