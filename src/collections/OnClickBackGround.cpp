@@ -18,7 +18,7 @@ void OnClickBackGround::Awake() {
     backgroundData = GetComponent<BackGround>();
 }
 
-void OnClickBackGround::OnEnable() {
+void OnClickBackGround::RefreshMarkers() {
     if (!backgroundData) return;
     ShowMarkers(backgroundData->IsUnlocked(), backgroundData->price);
 }

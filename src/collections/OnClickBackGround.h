@@ -18,7 +18,7 @@ class OnClickBackGround : public OnClickCharacter {
 
   protected:
     void Awake() override;
-    void OnEnable() override;
+    void RefreshMarkers() override;
     // Colours the image on the picture's parent (frame or cell root).
     void SetFrameColor(engine::Color color);
 };

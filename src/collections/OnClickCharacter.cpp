@@ -27,6 +27,19 @@ void OnClickCharacter::Awake() {
 }
 
 void OnClickCharacter::OnEnable() {
+    CoinManager::CoinsUpdated.Subscribe(this, &OnClickCharacter::OnCoinsUpdated);
+    RefreshMarkers();
+}
+
+void OnClickCharacter::OnDisable() {
+    CoinManager::CoinsUpdated.Unsubscribe(this, &OnClickCharacter::OnCoinsUpdated);
+}
+
+void OnClickCharacter::OnCoinsUpdated(int /*coins*/) {
+    RefreshMarkers();
+}
+
+void OnClickCharacter::RefreshMarkers() {
     if (!characterData) return;
     ShowMarkers(characterData->IsUnlocked(), characterData->price);
 }

@@ -34,9 +34,17 @@ class OnClickCharacter : public engine::Component, public UnlockAction {
 
   protected:
     void Awake() override;
+    // Shows the markers for the balance of the moment, and keeps them so while the cell is
+    // shown: a purchase or a reward changes what the other cells can afford.
     void OnEnable() override;
+    void OnDisable() override;
+    // Recomputes the markers of a locked item from the balance.
+    virtual void RefreshMarkers();
     // Shows exactly one marker for a locked item: unlock when affordable, lock otherwise.
     void ShowMarkers(bool unlocked, int price);
+
+  private:
+    void OnCoinsUpdated(int coins);
 };
 
 }  // namespace beadline

@@ -20,7 +20,7 @@ GameObject* ChildObject(Transform* t, int index) {
 }
 }  // namespace
 
-void OnClickLevel::OnEnable() {
+void OnClickLevel::RefreshMarkers() {
     if (!levelData || levelData->IsUnlocked()) return;
     CoinManager* coins = CoinManager::Instance();
     bool affordable = (coins ? coins->Coins() : 0) >= levelData->price;

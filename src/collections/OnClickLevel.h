@@ -17,7 +17,7 @@ class OnClickLevel : public OnClickBackGround {
     void ResetOutLine(engine::Color color);
 
   protected:
-    void OnEnable() override;
+    void RefreshMarkers() override;
 };
 
 }  // namespace beadline

@@ -315,24 +315,35 @@ void PlayerController::HandleInput() {
     if (!isPlay || isDie) return;
     const engine::Input* input = world().GetSystem<engine::Input>();
     if (!input) return;
-    if (shootBall && input->pointerReleased() && canShoot && !isScaleUp) ShootTheBall();
+    if (shootBall && input->pointerReleased() && canShoot && !isScaleUp) {
+        // The shot goes where the finger was lifted. A tap, or a press that began while the
+        // ball grew in, never went through the aim, and the ball would fly along whatever it
+        // faced (straight up for a new ball).
+        if (!shoot) FacePointer();
+        ShootTheBall();
+    }
     if (shootBall && !shoot && input->pointerHeld() && canShoot && !isScaleUp) AimToShoot();
+}
+
+bool PlayerController::FacePointer() {
+    engine::Camera* camera = engine::Camera::main(world());
+    const engine::Input* input = world().GetSystem<engine::Input>();
+    if (!shootBall || !camera || !input) return false;
+    const engine::Vector2 pointer = input->pointerPosition();
+    const Vector3 target = camera->ScreenToWorldPoint(Vector3(pointer.x, pointer.y, 0.0f));
+    Transform* ballTransform = shootBall->transform;
+    // A finger right on the ball gives no direction: the ball keeps its facing.
+    ballTransform->SetRotation(Quaternion::LookRotation(
+        Vector3::forward(), target - ballTransform->position(), ballTransform->rotation()));
+    return true;
 }
 
 void PlayerController::AimToShoot() {
     if (!shootBall) return;
     if (line) line->SetEnabled(true);
-    engine::Camera* camera = engine::Camera::main(world());
-    const engine::Input* input = world().GetSystem<engine::Input>();
-    if (!camera || !input) return;
-    const engine::Vector2 pointer = input->pointerPosition();
-    const Vector3 target = camera->ScreenToWorldPoint(Vector3(pointer.x, pointer.y, 0.0f));
-
+    if (!FacePointer()) return;
     Transform* ballTransform = shootBall->transform;
     const Vector3 origin = ballTransform->position();
-    // A finger right on the ball gives no direction: the ball keeps its facing.
-    ballTransform->SetRotation(
-        Quaternion::LookRotation(Vector3::forward(), target - origin, ballTransform->rotation()));
     const Vector3 facing = ballTransform->up();
 
     engine::RaycastHit hit;

@@ -140,6 +140,8 @@ class PlayerController : public engine::Component {
     bool HitStillResolving() const;
     void PlaceCamera();
     void HandleInput();
+    // Turns the loaded ball toward the pointer; false when there is no ball, camera or input.
+    bool FacePointer();
     // Ends a grow-in at full size with the spacing of a full-size ball.
     void FinishGrowIn();
 

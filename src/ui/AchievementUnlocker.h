@@ -1,4 +1,5 @@
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 
@@ -6,14 +7,16 @@
 
 namespace beadline {
 
-// An achievement reached by scoring exactly `scoreToUnlock` points in a run.
+// An achievement reached by scoring at least `scoreToUnlock` points in a run.
 struct ScoreAchievement {
     std::string achievementName;
     int scoreToUnlock = 0;
 };
 
-// Unlocks score achievements as the score changes: the first record naming exactly the new
-// score, at most one per change. A score that jumps past a threshold unlocks nothing.
+// Unlocks score achievements as the score changes: every record whose threshold the score
+// has reached or passed, so a combo that jumps over a threshold still earns it. Each name is
+// asked of the platform once while the game runs; the best score already reached counts at
+// start-up, so a player whose best passed a threshold before is not left without it.
 // Long-lived.
 class AchievementUnlocker : public engine::Component {
   public:
@@ -22,7 +25,14 @@ class AchievementUnlocker : public engine::Component {
     bool disable = false;
     std::vector<ScoreAchievement> achievements;
 
+    // "Score100" reads as "Score 100": a space where letters meet digits.
+    static std::string DisplayName(const std::string& achievementName);
+    bool WasAsked(const std::string& achievementName) const {
+        return asked_.count(achievementName) > 0;
+    }
+
     void Awake() override;
+    void Start() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -32,6 +42,7 @@ class AchievementUnlocker : public engine::Component {
 
     static inline engine::Ref<AchievementUnlocker> instance_;
     bool isCopy_ = false;
+    std::set<std::string> asked_;
 };
 
 }  // namespace beadline

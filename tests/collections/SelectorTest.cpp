@@ -245,6 +245,30 @@ TEST_F(SelectorTest, BuyingWithEnoughAndTooFewCoins) {
     EXPECT_EQ(LevelManager::Instance()->CurrentLevelIndex(), 0);
 }
 
+TEST_F(SelectorTest, MarkersFollowEveryChangeOfTheBalanceWhileShown) {
+    w->Step();
+    grid->ClearScrollViewByTag("Character");
+    grid->ShowScrollViewByTag("Level");
+    GameObject* level = LevelPicture(1);  // 50 of 120: affordable
+    EXPECT_TRUE(Active(level, 1));
+    EXPECT_FALSE(Active(level, 0));
+    // Spending elsewhere (here: the character the player just bought) takes it out of reach
+    // without the cell being shown again.
+    coins->RemoveCoins(80);
+    EXPECT_FALSE(Active(level, 1));
+    EXPECT_TRUE(Active(level, 0));
+    coins->AddCoins(10);
+    EXPECT_TRUE(Active(level, 1));
+    // A hidden cell is brought up to date when it is shown.
+    grid->ClearScrollViewByTag("Level");
+    coins->RemoveCoins(40);
+    grid->ShowScrollViewByTag("Character");
+    EXPECT_TRUE(Active(CharacterCell(1), 3));
+    EXPECT_FALSE(Active(CharacterCell(1), 4));
+    EXPECT_FALSE(Active(CharacterCell(0), 3));  // owned: no marker at all
+    EXPECT_FALSE(Active(CharacterCell(0), 4));
+}
+
 TEST_F(SelectorTest, TabsSizeTheCellsAndScrollToTheTop) {
     w->Step();
     auto* layout = grid->GetComponent<GridLayoutGroup>();

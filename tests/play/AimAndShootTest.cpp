@@ -111,30 +111,35 @@ TEST_F(AimTest, NothingInReachLeavesTheLineAsItWas) {
     ExpectNear(pc->shootBall->transform->up(), Vector3(0, -1, 0));
 }
 
-TEST_F(AimTest, TapFiresAlongTheCurrentFacingAndTheFlightMovesEveryPhysicsStep) {
-    rig.input->Inject(engine::PointerAction::Press, rig.ScreenPoint({5, 0, 0}));
-    rig.input->Inject(engine::PointerAction::Release, rig.ScreenPoint({5, 0, 0}));
+TEST_F(AimTest, ATapFiresTowardWhereTheFingerWasLiftedAndTheFlightMovesEveryPhysicsStep) {
+    // Pressed and released within one frame: no aim was drawn, yet the ball flies toward the
+    // tap, not along its first facing (straight up).
+    const Vector3 tap{5, 0, 0};
+    rig.input->Inject(engine::PointerAction::Press, rig.ScreenPoint(tap));
+    rig.input->Inject(engine::PointerAction::Release, rig.ScreenPoint(tap));
     rig.w->Step();
     EXPECT_TRUE(pc->shoot);
     EXPECT_FALSE(pc->line->enabled());
     EXPECT_FALSE(pc->hitPoint->activeSelf());
     EXPECT_TRUE(pc->trail->activeSelf());
     ASSERT_EQ(rig.Count("Shot"), 1);
-    EXPECT_EQ(rig.trace.back().fields["dir"], (nlohmann::ordered_json{0.0f, 1.0f}));
+    const Vector3 dir = (tap - Shooter()).normalized();
+    const auto& shot = rig.trace.back().fields["dir"];
+    EXPECT_NEAR(shot[0].get<float>(), dir.x, 1e-3);
+    EXPECT_NEAR(shot[1].get<float>(), dir.y, 1e-3);
 
     const Vector3 p0 = pc->shootBall->transform->position();
     const uint64_t steps0 = rig.w->time().fixedStepCount();
     rig.w->Step();
     const uint64_t steps = rig.w->time().fixedStepCount() - steps0;
     const Vector3 p1 = pc->shootBall->transform->position();
-    EXPECT_NEAR(p1.x, p0.x, 1e-5);
-    EXPECT_NEAR(p1.y - p0.y, steps * 30.0f * rig.w->time().fixedDeltaTime(), 1e-4);
+    ExpectNear(p1 - p0, dir * (steps * 30.0f * rig.w->time().fixedDeltaTime()), 1e-4f);
     // Holding while in flight draws nothing; a second release changes nothing of the flight.
     rig.HoldAt({-5, 0, 0}, true);
     EXPECT_FALSE(pc->line->enabled());
     rig.ReleaseAt({-5, 0, 0});
     EXPECT_EQ(rig.Count("Shot"), 1);
-    EXPECT_NEAR(pc->shootBall->transform->up().x, 0.0f, 1e-6);
+    ExpectNear(pc->shootBall->transform->up(), dir);
 }
 
 TEST_F(AimTest, LaterBallsGrowInAndIgnoreThePointerMeanwhile) {
@@ -155,6 +160,29 @@ TEST_F(AimTest, LaterBallsGrowInAndIgnoreThePointerMeanwhile) {
     EXPECT_FALSE(pc->isScaleUp);
     EXPECT_EQ(ball->transform->localScale(), Vector3::one());
     EXPECT_NEAR(ball->GetComponent<BallController>()->scaleMagnitude, 1.0f, 1e-5);
+}
+
+TEST_F(AimTest, APressHeldThroughTheGrowInFiresWhereItIsReleased) {
+    engine::Ref<engine::GameObject> first = pc->shootBall;
+    first->GetComponent<BallController>()->LeavePlay();
+    pc->shootBall = nullptr;
+    pc->CreateShootBall();
+    ASSERT_TRUE(pc->isScaleUp);
+    // Pressed while the ball grows: nothing is aimed yet.
+    const Vector3 finger = Shooter() + Vector3(-4, 3, 0);
+    rig.HoldAt(finger, true);
+    EXPECT_FALSE(pc->line->enabled());
+    // Released on the first frame the ball is ready, before any aim could turn it.
+    for (int i = 0; i < 30 && pc->isScaleUp; ++i)
+        rig.w->Step();
+    ASSERT_TRUE(pc->ReadyToShoot());
+    EXPECT_FALSE(pc->line->enabled());
+    rig.ReleaseAt(finger);
+    ASSERT_EQ(rig.Count("Shot"), 1);
+    const Vector3 dir = (finger - Shooter()).normalized();
+    const auto& shot = rig.trace.back().fields["dir"];
+    EXPECT_NEAR(shot[0].get<float>(), dir.x, 1e-3);
+    EXPECT_NEAR(shot[1].get<float>(), dir.y, 1e-3);
 }
 
 TEST_F(AimTest, HitDuringAGrowInFinishesItSoTheShooterIsNotLocked) {

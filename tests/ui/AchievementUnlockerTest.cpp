@@ -1,4 +1,4 @@
-// Score achievements: the exact score unlocks the first matching record, once per change.
+// Score achievements: every threshold the score reaches or passes is unlocked, once each.
 #include <gtest/gtest.h>
 
 #include "../services/GameServicesFixture.h"
@@ -25,16 +25,16 @@ struct Achievements : test::ServicesWorld {
     }
 };
 
-TEST_F(Achievements, ExactScoresUnlockTheFirstMatchingRecordOnly) {
+TEST_F(Achievements, EveryThresholdReachedOrPassedUnlocksOnce) {
     struct Case {
         std::vector<int> scores;
-        std::vector<std::string> unlocked;
+        std::vector<std::string> unlocked;  // asked in this case, in order
     } cases[] = {
-        {{100}, {"first100"}},
-        {{95, 105, 195, 205}, {}},  // jumping over a threshold unlocks nothing
-        {{200, 100, 200}, {"s200", "first100", "s200"}},  // asked again when reached again
-        {{300}, {}},                                      // a record without a name
-        {{0, -100}, {}},
+        {{0, -100, 99}, {}},
+        {{100}, {"first100", "second100"}},  // two records at one threshold: both
+        {{100, 150}, {}},                    // already asked: not again
+        {{195, 205}, {"s200"}},              // jumping over a threshold still earns it
+        {{300, 5000}, {}},                   // a record without a name is never asked
     };
     for (const Case& c : cases) {
         scripted->ClearLines();
@@ -42,6 +42,34 @@ TEST_F(Achievements, ExactScoresUnlockTheFirstMatchingRecordOnly) {
             ScoreManager::ScoreUpdated.Raise(s);
         EXPECT_EQ(Unlocked(), c.unlocked) << ::testing::PrintToString(c.scores);
     }
+    EXPECT_TRUE(unlocker->WasAsked("s200"));
+}
+
+TEST_F(Achievements, AComboThatJumpsPastSeveralThresholdsUnlocksThemAll) {
+    ScoreManager::ScoreUpdated.Raise(13385);
+    EXPECT_EQ(Unlocked(), (std::vector<std::string>{"first100", "second100", "s200"}));
+}
+
+TEST(AchievementsAtStartUp, TheBestScoreAlreadyReachedCounts) {
+    test::ScriptedWorld fresh;
+    fresh.w->prefs().SetInt(ScoreManager::HIGHSCORE, 13);
+    auto* u = fresh.Add<AchievementUnlocker>("achievements");
+    u->achievements = {{"Score10", 10}, {"Score25", 25}};
+    fresh.w->Step();
+    int asked = 0;
+    for (const auto& l : fresh.scripted->lines())
+        if (!l.answer && l.call == "UnlockAchievement") {
+            EXPECT_EQ(l.fields["achievement"], "Score10");
+            ++asked;
+        }
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(AchievementNames, ReadableNamesSpaceLettersFromDigits) {
+    EXPECT_EQ(AchievementUnlocker::DisplayName("Score100"), "Score 100");
+    EXPECT_EQ(AchievementUnlocker::DisplayName("Score"), "Score");
+    EXPECT_EQ(AchievementUnlocker::DisplayName("100"), "100");
+    EXPECT_EQ(AchievementUnlocker::DisplayName("Level2Score50"), "Level 2Score 50");
 }
 
 TEST_F(Achievements, SwitchedOffOrEmptyUnlocksNothing) {
@@ -59,7 +87,7 @@ TEST_F(Achievements, TheScoreManagersOwnUpdatesDriveIt) {
     score->AddScore(60);
     score->AddScore(40);   // exactly 100
     score->AddScore(150);  // 250: past 200
-    EXPECT_EQ(Unlocked(), (std::vector<std::string>{"first100"}));
+    EXPECT_EQ(Unlocked(), (std::vector<std::string>{"first100", "second100", "s200"}));
 }
 
 }  // namespace
