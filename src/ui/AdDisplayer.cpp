@@ -1,9 +1,12 @@
 #include "ui/AdDisplayer.h"
 
+#include <algorithm>
+
 #include "core/Singleton.h"
 #include "engine/scene/World.h"
 #include "flow/GameManager.h"
 #include "services/ServicesSystem.h"
+#include "ui/PopUpQueue.h"
 
 namespace beadline {
 
@@ -36,18 +39,21 @@ void AdDisplayer::Start() {
 }
 
 void AdDisplayer::OnGameStateChanged(GameState newState, GameState) {
-    if (newState != GameState::GameOver || !showInterstitialAd) return;
+    if (newState != GameState::GameOver) return;
+    PopUpQueue& queue = PopUpQueue::Of(world());
+    queue.RunEnded();
+    if (!showInterstitialAd) return;
     ++gameCount;
     services::MobileServices* ms = Services();
     if (gameCount >= gamesPerInterstitial && ms && ms->IsInterstitialAdReady()) {
-        StartRoutine(CRShowInterstitialAd(showInterstitialDelay));
+        // The interstitial is the first choice of the pop-ups after a run, so this offer is
+        // the one that opens; the rating request and the share screen give way to it.
+        queue.Offer(PopUpQueue::Kind::Interstitial, std::max(0.0f, showInterstitialDelay), this,
+                    [this] {
+                        if (services::MobileServices* s = Services()) s->ShowInterstitialAd();
+                    });
         gameCount = 0;
     }
-}
-
-engine::Routine AdDisplayer::CRShowInterstitialAd(float delay) {
-    if (delay > 0.0f) co_await engine::WaitSeconds(delay);
-    if (services::MobileServices* ms = Services()) ms->ShowInterstitialAd();
 }
 
 bool AdDisplayer::CanShowRewardedAd() const {

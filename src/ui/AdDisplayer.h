@@ -14,7 +14,9 @@ class MobileServices;
 enum class BannerAdPos : int32_t { Top = 0, Bottom = 1 };
 
 // The ad policy over the mobile-services layer: a banner from the start, an interstitial after
-// every few finished runs, and rewarded ads for coins (or for recovering a lost run).
+// every few finished runs (through the pop-up queue, so it never shares the screen with the
+// rating request or the share screen), and rewarded ads for coins (or for recovering a lost
+// run).
 // Long-lived (the first instance serves until the application ends).
 class AdDisplayer : public engine::Component {
   public:
@@ -46,7 +48,6 @@ class AdDisplayer : public engine::Component {
   private:
     services::MobileServices* Services() const;
     void OnGameStateChanged(GameState newState, GameState oldState);
-    engine::Routine CRShowInterstitialAd(float delay);
     void OnCompleteRewardedAdToEarnCoins(std::string network, std::string placement);
     void OnCompleteRewardedAdToRecoverLostGame(std::string network, std::string placement);
 

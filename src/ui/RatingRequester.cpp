@@ -6,6 +6,7 @@
 #include "engine/scene/World.h"
 #include "flow/GameManager.h"
 #include "services/ServicesSystem.h"
+#include "ui/PopUpQueue.h"
 #include "ui/Utilities.h"
 
 namespace beadline {
@@ -54,7 +55,13 @@ void RatingRequester::OnGameStateChanged(GameState newState, GameState) {
     if (newState == GameState::Playing) {
         SetGamesPlayed(engine::Mathf::ClampToInt32(int64_t(GetGamesPlayed()) + 1));
     } else if (newState == GameState::GameOver) {
-        if (CanRequestNow()) StartRoutine(MakeRatingRequest(3.0f));
+        PopUpQueue& queue = PopUpQueue::Of(world());
+        queue.RunEnded();
+        // Through the queue: after an interstitial the prompt waits for a later run, and since
+        // it was never asked, nothing is recorded and the rule still holds then.
+        if (CanRequestNow())
+            queue.Offer(PopUpQueue::Kind::Rating, kRequestDelay, this,
+                        [this] { StartRoutine(MakeRatingRequest(0.0f)); });
     }
 }
 
@@ -81,7 +88,7 @@ bool RatingRequester::CanRequestNow() const {
 }
 
 engine::Routine RatingRequester::MakeRatingRequest(float delay) {
-    co_await engine::WaitSeconds(delay);
+    if (delay > 0.0f) co_await engine::WaitSeconds(delay);
     if (services::MobileServices* ms = services::ServicesSystem::Find(world())) ms->RequestRating();
     // Recorded whether or not the platform showed its prompt: it does not say.
     if (requestMode == RequestMode::GameBased) {

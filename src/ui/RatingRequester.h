@@ -21,6 +21,8 @@ class RatingRequester : public engine::Component {
     static inline const std::string LAST_REQUEST_TIME_PPK = "TARVO_LAST_REQUEST_TIME";
 
     static RatingRequester* Instance() { return instance_.get(); }
+    // Seconds between the end of a run and the request.
+    static constexpr double kRequestDelay = 3.0;
 
     RequestMode requestMode = RequestMode::GameBased;
     int gamesPlayedAfterInstall = 2;

@@ -12,6 +12,7 @@
 #include "services/ServicesSystem.h"
 #include "ui/AdDisplayer.h"
 #include "ui/DailyRewardController.h"
+#include "ui/PopUpQueue.h"
 #include "ui/PremiumFeaturesManager.h"
 #include "ui/RewardUIController.h"
 #include "ui/ScreenshotSharer.h"
@@ -133,8 +134,16 @@ void UIManager::ShowGameOverUI() {
     Show(restartBtn, true);
     Show(menuButtons, true);
     DailyRewardRule();
+    PopUpQueue& queue = PopUpQueue::Of(world());
+    queue.GameOverScreenShown();
     if (PremiumEnabled()) {
-        ShowShareUI();
+        // The share screen opens by itself only for a new best, and only when no interstitial
+        // or rating request follows this run; the menu's share button offers it always.
+        ScreenshotSharer* sharer = ScreenshotSharer::Instance();
+        bool sharing = sharer && !sharer->disableSharing;
+        Show(shareBtn, sharing);
+        if (sharing && sm && sm->HasNewHighScore())
+            queue.Offer(PopUpQueue::Kind::Share, 0.0, this, [this] { ShowShareUI(); });
         WatchAdRule();
     }
 }
@@ -189,9 +198,13 @@ void UIManager::Update() {
 }
 
 void UIManager::OnGameStateChanged(GameState newState, GameState /*oldState*/) {
-    if (newState == ::beadline::GameState::GameOver)
+    if (newState == ::beadline::GameState::GameOver) {
+        // The pop-ups that follow a run wait for the game-over screen.
+        PopUpQueue& queue = PopUpQueue::Of(world());
+        queue.RunEnded();
+        queue.HoldForGameOverScreen(this);
         Invoke(&UIManager::ShowGameOverUI, 1.0);
-    else if (newState == ::beadline::GameState::Playing)
+    } else if (newState == ::beadline::GameState::Playing)
         ShowGameUI();
 }
 
@@ -216,6 +229,32 @@ void UIManager::ShowSettingsUI() {
 }
 void UIManager::HideSettingsUI() {
     Show(settingsUI, false);
+}
+
+bool UIManager::CloseTopPanel() {
+    if (rewardUI && rewardUI->activeInHierarchy()) {
+        HideRewardUI();
+        return true;
+    }
+    if (shareUI && shareUI->activeInHierarchy()) {
+        HideShareUI();
+        return true;
+    }
+    if (settingsUI && settingsUI->activeInHierarchy()) {
+        HideSettingsUI();
+        return true;
+    }
+    return false;
+}
+
+bool UIManager::CloseSelectionScreen() {
+    if (!characterSelectionUI || !characterSelectionUI->activeSelf()) return false;
+    CloseCharacterSelectionScene();
+    return true;
+}
+
+bool UIManager::OnStartScreen() const {
+    return playBtn && playBtn->activeInHierarchy();
 }
 
 void UIManager::ShowCharacterSelectionScene() {

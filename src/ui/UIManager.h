@@ -82,6 +82,15 @@ class UIManager : public engine::Component {
     void OpenFacebookPage();
     void ButtonClickSound();
 
+    // --- the back key (the handler asks in this order) ---
+    // Closes the reward, share or settings panel, the topmost first; false when none is open.
+    // A reward still counting up stays, but the press is taken.
+    bool CloseTopPanel();
+    // Leaves the collection screen for the main screen; false when it is not open.
+    bool CloseSelectionScreen();
+    // The start screen is up with nothing over it: the one place where back asks to quit.
+    bool OnStartScreen() const;
+
     // "REWARD IN hh:mm:ss" from the hours, minutes and seconds components of a wait.
     static std::string FormatCountdown(int hours, int minutes, int seconds);
 
