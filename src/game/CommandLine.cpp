@@ -101,12 +101,15 @@ const std::vector<CommandLine::Option>& CommandLine::Options() {
              c.seed = n;
              return true;
          }},
-        {"--data-dir", "DIR", "keep preferences in DIR instead of the user's data folder",
+        {"--data-dir", "DIR",
+         "keep preferences in DIR. Without it a windowed game uses the player's own save, "
+         "while headless runs, the bot and replays use a throw-away folder removed at the end",
          NonEmpty("--data-dir", "a folder", &CommandLine::dataDir)},
         {"--assets", "DIR", "read game data and fonts from DIR instead of next to the program",
          NonEmpty("--assets", "a folder", &CommandLine::assetsDir)},
         {"--screenshot", "FILE",
-         "write a PNG of the frame at --at seconds (the run lasts until then)",
+         "write a PNG of the frame at --at seconds; the run stops there unless --seconds or "
+         "--frames asks for more",
          NonEmpty("--screenshot", "a file name", &CommandLine::screenshot)},
         {"--at", "S", "game time of the screenshot in seconds (default 0, the first frame)",
          [](CommandLine& c, const std::string& v, std::string& error) {
@@ -131,6 +134,18 @@ const std::vector<CommandLine::Option>& CommandLine::Options() {
                  return false;
              }
              c.runs = n;
+             return true;
+         }},
+        {"--max-seconds", "S",
+         "with --autoplay: cut the bot's play at S seconds of game time, runs left or not "
+         "(headless default 3600); the summary names a run cut short",
+         [](CommandLine& c, const std::string& v, std::string& error) {
+             double s;
+             if (!ParseDouble(v, s) || s <= 0.0) {
+                 error = "--max-seconds expects a positive number of seconds, got '" + v + "'";
+                 return false;
+             }
+             c.maxSeconds = s;
              return true;
          }},
         {"--trace", "FILE", "write every game event as JSON lines to FILE",
@@ -222,6 +237,10 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
     }
     if (out.watch && out.levelFile.empty()) {
         error = "--watch needs --level-file FILE";
+        return false;
+    }
+    if (out.maxSeconds && !out.autoplay) {
+        error = "--max-seconds needs --autoplay";
         return false;
     }
     if (out.runs > 1 && !out.autoplay) {

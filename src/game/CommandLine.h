@@ -24,6 +24,9 @@ struct CommandLine {
     bool autostart = false;
     bool autoplay = false;
     uint64_t runs = 1;
+    // Game time after which a bot's run is cut short, however many runs it has left.
+    std::optional<double> maxSeconds;
+    static constexpr double kDefaultMaxSeconds = 3600.0;  // headless bots only
     std::string trace;
     std::string gameData;
     std::vector<std::string> sets;  // "Component.field=value", in order
@@ -34,8 +37,7 @@ struct CommandLine {
     bool clips = false;
     // Headless runs read the local date-time from a clock that starts here (Unix seconds,
     // UTC) and moves with game time, so a run is the same whenever it is played.
-    int64_t clockStart = 1798761600;  // 2027-01-01 00:00:00 UTC  // headless: keep recording clips
-                                      // of the run for sharing
+    int64_t clockStart = 1798761600;  // 2027-01-01 00:00:00 UTC
 
     // Fills `out`; on a bad argument returns false with a message naming it.
     static bool Parse(const std::vector<std::string>& args, CommandLine& out, std::string& error);

@@ -1,6 +1,8 @@
 #include <sys/resource.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "flow/GameManager.h"
+#include "flow/ScoreManager.h"
 #include "game/Autoplay.h"
 #include "game/CommandLine.h"
 #include "game/Demo.h"
@@ -54,6 +57,33 @@ double PeakMemoryMb() {
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
+
+// A preference folder of its own for a run that must not touch the player's save, removed
+// with everything in it when the run ends.
+class ThrowAwayFolder {
+  public:
+    bool Make(std::string& error) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "beadline-run-XXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (!mkdtemp(buf.data())) {
+            error = "cannot make a throw-away data folder under " +
+                    std::filesystem::temp_directory_path().string();
+            return false;
+        }
+        path_ = buf.data();
+        return true;
+    }
+    ~ThrowAwayFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "beadline: %s\n", message.c_str());
@@ -126,12 +156,25 @@ int main(int argc, char** argv) {
         return Fail("the levels have faults; nothing was started");
     }
 
+    // A headless run, a bot or a replay is not the player playing: without --data-dir it
+    // keeps its preferences in a throw-away folder, so the best score, the coins and the
+    // purchases of the player's own save are never touched. Made before the world, so that
+    // it is removed after the world has closed its store.
+    ThrowAwayFolder throwAway;
+    const bool ownStore =
+        cl.dataDir.empty() && (loop->headless() || cl.autoplay || !cl.replay.empty());
+    if (ownStore && !throwAway.Make(error)) return Fail(error);
     engine::World world(loop->clockMode(), cl.seed);
     world.time().SetTargetFrameRate(30);
-    std::string folder = engine::PrefsStore::DataFolder(cl.dataDir);
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    world.SetPrefs(engine::PrefsStore::Open(folder + "/" + engine::PrefsStore::kFileName));
+    // Asked only when needed: finding the user's data folder makes it.
+    auto userFolder = [&] {
+        std::string f = engine::PrefsStore::DataFolder(cl.dataDir);
+        while (f.size() > 1 && f.back() == '/')
+            f.pop_back();
+        return f;
+    };
+    const std::string prefsFolder = ownStore ? throwAway.path() : userFolder();
+    world.SetPrefs(engine::PrefsStore::Open(prefsFolder + "/" + engine::PrefsStore::kFileName));
     if (loop->headless()) world.app().SetFixedUtc(cl.clockStart * 1000000);
     loop->Attach(world);
     // Nobody watches a headless run: frames are drawn only when a picture is asked for.
@@ -184,15 +227,28 @@ int main(int argc, char** argv) {
     stop.screenshotPath = cl.screenshot;
     stop.screenshotAt = cl.screenshotAt.value_or(0.0);
     if (fellBack && stop.screenshotPath.empty()) {
-        stop.screenshotPath = folder + "/headless-demo.png";
+        // The picture outlives the run, so it goes where the player finds it; the save there
+        // is not opened.
+        stop.screenshotPath = userFolder() + "/headless-demo.png";
         stop.screenshotAt = 20.0;
     }
     if (bot) stop.until = [bot] { return bot->done(); };
     if (!cl.replay.empty() && !stop.frames && !stop.seconds && replay.frames)
         stop.frames = replay.frames;
-    // A headless run has no window to close: it ends after a while of game time by default
-    // (the bot's runs end it sooner; an hour of game time bounds a bot that cannot lose).
-    if (loop->headless() && !stop.frames && !stop.seconds) stop.seconds = bot ? 3600.0 : 10.0;
+    // A picture asked for is where the run ends, unless a length was asked for too.
+    if (!cl.screenshot.empty() && !stop.frames && !stop.seconds) {
+        stop.seconds = stop.screenshotAt;
+        stop.until = nullptr;
+    }
+    // A headless run has no window to close: it ends after a while of game time by default.
+    // The bot's runs end it sooner; the cap bounds a bot that cannot lose.
+    if (bot && !stop.frames && !stop.seconds) {
+        if (cl.maxSeconds)
+            stop.seconds = *cl.maxSeconds;
+        else if (loop->headless())
+            stop.seconds = CommandLine::kDefaultMaxSeconds;
+    }
+    if (loop->headless() && !stop.frames && !stop.seconds) stop.seconds = 10.0;
     if (fellBack && bot && cl.runs == 1) stop.seconds = 40.0;
 
     engine::AppLoop::Result r = loop->Run(world, stop);
@@ -206,16 +262,33 @@ int main(int argc, char** argv) {
         static_cast<unsigned long long>(st.spawned), static_cast<unsigned long long>(st.shots),
         static_cast<unsigned long long>(st.matches), st.longestCombo, st.peakBallsOnPath,
         GameManager::GameCount(), PeakMemoryMb());
-    if (st.runScores.size() > 1) {
+    // The bot's runs, each with its score, and the run a stop cut short (the cap, --seconds,
+    // a screenshot) with the score it had then.
+    const bool cut = bot && !bot->done() && !r.closed;
+    if (bot || st.runScores.size() > 1) {
         long long total = 0;
         std::string list;
         for (int score : st.runScores) {
             total += score;
             list += (list.empty() ? "" : ",") + std::to_string(score);
         }
-        std::printf("runs=%zu scores=%s total=%lld best=%d\n", st.runScores.size(), list.c_str(),
-                    total, *std::max_element(st.runScores.begin(), st.runScores.end()));
+        int best =
+            st.runScores.empty() ? 0 : *std::max_element(st.runScores.begin(), st.runScores.end());
+        std::string cutText;
+        if (cut) {
+            const ScoreManager* sm = ScoreManager::Instance();
+            cutText = " cut_run_score=" + std::to_string(sm ? sm->Score() : 0) +
+                      " cut_at_seconds=" + std::to_string(static_cast<long long>(r.gameSeconds));
+        }
+        std::printf("runs=%zu scores=%s total=%lld best=%d%s\n", st.runScores.size(), list.c_str(),
+                    total, best, cutText.c_str());
     }
+    if (cut && !cl.seconds && !cl.frames && cl.screenshot.empty())
+        std::fprintf(stderr,
+                     "beadline: the bot's play was cut at %.0f s of game time with %llu of %llu "
+                     "runs finished (--max-seconds sets the cap)\n",
+                     r.gameSeconds, static_cast<unsigned long long>(st.runScores.size()),
+                     static_cast<unsigned long long>(cl.runs));
     if (!trace.Close()) return Fail(trace.writeError());
     record.frames = r.frames;
     if (!cl.record.empty() && !record.Save(cl.record, error)) return Fail(error);

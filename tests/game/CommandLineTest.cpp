@@ -25,6 +25,8 @@ TEST(CommandLineTest, RefusesBadArgumentsWithAMessageNamingThem) {
         {{"--set", "GameManager.=1"}, "COMPONENT.FIELD=VALUE"},
         {{"--watch"}, "--watch needs --level-file"},
         {{"--runs", "3"}, "--runs needs --autoplay"},
+        {{"--max-seconds", "60"}, "--max-seconds needs --autoplay"},
+        {{"--autoplay", "--max-seconds", "0"}, "--max-seconds expects a positive"},
         {{"--record", "a", "--replay", "b"}, "cannot be used together"},
     };
     for (const BadCase& c : cases) {

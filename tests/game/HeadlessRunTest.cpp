@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -82,6 +83,62 @@ TEST(HeadlessRunTest, TheBotPlaysARunToItsEndAndEveryHitSettles) {
     GameRun replay = Play(dir, "replay", "--replay '" + dir.File("bot.rec") + "'");
     ASSERT_EQ(replay.exitCode, 0) << replay.output;
     EXPECT_EQ(replay.traceText, run.traceText);
+}
+
+// Runs the executable with a home, data and temporary folder of the test's own.
+GameRun PlayAsUser(const test::TempDir& dir, const std::string& name, const std::string& args) {
+    GameRun r;
+    std::string out = dir.File(name + ".out");
+    std::string cmd = "mkdir -p '" + dir.File("home") + "' '" + dir.File("tmp") + "' && HOME='" +
+                      dir.File("home") + "' XDG_DATA_HOME='" + dir.File("home") + "' TMPDIR='" +
+                      dir.File("tmp") + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
+                      BEADLINE_BINARY + "' " + args + " > '" + out + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream o(out);
+    std::stringstream os;
+    os << o.rdbuf();
+    r.output = os.str();
+    return r;
+}
+
+size_t FilesUnder(const std::string& folder) {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) ++n;
+    return n;
+}
+
+TEST(HeadlessRunTest, WithoutADataFolderTheBotLeavesThePlayersSaveAlone) {
+    test::TempDir dir;
+    GameRun run = PlayAsUser(dir, "bot", std::string(kQuickLoss) + " --headless");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("runs=1 scores="), std::string::npos) << run.output;
+    // Nothing in the user's data folder, and the throw-away store is gone.
+    EXPECT_EQ(FilesUnder(dir.File("home")), 0u);
+    EXPECT_EQ(FilesUnder(dir.File("tmp")), 0u);
+
+    // With a folder named, the store is kept there.
+    GameRun kept = PlayAsUser(
+        dir, "kept", std::string(kQuickLoss) + " --headless --data-dir '" + dir.File("kept") + "'");
+    ASSERT_EQ(kept.exitCode, 0) << kept.output;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("kept") + "/prefs.sqlite"));
+}
+
+TEST(HeadlessRunTest, TheBotsCapAndAPictureEndTheRunAndTheSummarySaysSo) {
+    test::TempDir dir;
+    GameRun capped = PlayAsUser(dir, "capped", "--headless --autoplay --runs 5 --max-seconds 4");
+    ASSERT_EQ(capped.exitCode, 0) << capped.output;
+    EXPECT_NE(capped.output.find("game_seconds=4.000"), std::string::npos) << capped.output;
+    EXPECT_NE(capped.output.find("runs=0 scores= total=0 best=0 cut_run_score="), std::string::npos)
+        << capped.output;
+    EXPECT_NE(capped.output.find("0 of 5 runs finished"), std::string::npos) << capped.output;
+
+    GameRun shot = PlayAsUser(
+        dir, "shot", "--headless --autoplay --screenshot '" + dir.File("at3.png") + "' --at 3");
+    ASSERT_EQ(shot.exitCode, 0) << shot.output;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("at3.png")));
+    EXPECT_NE(shot.output.find("game_seconds=3.000"), std::string::npos) << shot.output;
 }
 
 TEST(HeadlessRunTest, BadDataOrArgumentsStopTheGameWithAMessage) {
