@@ -70,10 +70,23 @@ Ray Camera::ScreenPointToRay(Vector3 screen) const {
 }
 
 Camera* Camera::main(World& world) {
-    for (GameObject* go : world.FindGameObjectsWithTag("MainCamera"))
-        if (Camera* c = go->GetComponent<Camera>())
-            if (c->isActiveAndEnabled()) return c;
-    return nullptr;
+    // Asked for many times a frame; the answer can change only when the scene generation
+    // moves (a camera, an object's activity or a tag changed).
+    World::CachedLookup& cache = world.mainCameraLookup();
+    if (cache.generation == World::SceneGeneration())
+        return cache.any ? static_cast<Camera*>(ObjectTable::Resolve(cache.found)) : nullptr;
+    static const std::string kTag = "MainCamera";
+    Camera* found = nullptr;
+    world.FindWithTagWhere(kTag, [&](GameObject* go) {
+        Camera* c = go->GetComponent<Camera>();
+        if (!c || !c->isActiveAndEnabled()) return false;
+        found = c;
+        return true;
+    });
+    cache.any = found != nullptr;
+    cache.found = found ? found->handle() : ObjectHandle{};
+    cache.generation = World::SceneGeneration();
+    return found;
 }
 
 void Camera::OnEnable() {

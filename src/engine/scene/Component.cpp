@@ -28,6 +28,7 @@ bool Component::CompareTag(const std::string& t) const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    World::TouchScene();
     if (destroyed_ || !gameObject || gameObject->isTemplate()) return;
     World& w = world();
     if (enabled) {

@@ -17,6 +17,7 @@ GameObject::~GameObject() = default;
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
+    World::TouchScene();
     raw->gameObject = this;
     raw->transform = transform;
     components_.push_back(std::move(c));
@@ -24,6 +25,11 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     if (dormant_) return;
     world_->RegisterComponent(raw);
     if (activeInHierarchy_ && !destroyRequested_) world_->ActivateComponent(raw);
+}
+
+void GameObject::SetTag(std::string tag) {
+    World::TouchScene();
+    tag_ = std::move(tag);
 }
 
 void GameObject::SetActive(bool active) {

@@ -25,7 +25,7 @@ class GameObject : public Object {
     World& world() const { return *world_; }
 
     const std::string& tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    void SetTag(std::string tag);
     bool CompareTag(const std::string& t) const { return tag_ == t; }
     int layer() const { return layer_; }
     void SetLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
@@ -71,10 +71,16 @@ class GameObject : public Object {
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
+        ForEachComponent<T>([&](T* t) { out.push_back(t); });
+        return out;
+    }
+    // GetComponents without the list: calls `fn` on each in order. `fn` must not add or
+    // remove components of this object.
+    template <class T, class F>
+    void ForEachComponent(F&& fn) const {
         for (const auto& c : components_)
             if (!c->destroyed_)
-                if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        return out;
+                if (T* t = dynamic_cast<T*>(c.get())) fn(t);
     }
     // This object first, then its descendants depth-first (active ones only unless asked).
     template <class T>

@@ -42,6 +42,7 @@ void World::SetPrefs(std::unique_ptr<PrefsStore> prefs) {
 // --- objects ---
 
 void World::RegisterObject(std::unique_ptr<GameObject> go) {
+    TouchScene();
     go->index_ = objects_.size();
     objects_.push_back(std::move(go));
 }
@@ -199,6 +200,7 @@ void World::Destroy(Component* component) {
 }
 
 void World::DeactivateComponent(Component* c) {
+    TouchScene();
     if (!c->enableCalled_) return;
     c->enableCalled_ = false;
     c->OnDisable();
@@ -206,6 +208,7 @@ void World::DeactivateComponent(Component* c) {
 
 void World::DestroyImmediate(GameObject* object) {
     if (!object || object->destroyed_) return;
+    TouchScene();
     std::vector<GameObject*> subtree;
     CollectSubtree(object, subtree);
     for (GameObject* go : subtree) {
@@ -260,6 +263,7 @@ void World::DestroyImmediate(GameObject* object) {
 
 void World::DestroyImmediate(Component* c) {
     if (!c || c->destroyed_) return;
+    TouchScene();
     GameObject* go = c->gameObject;
     if (c == go->transform) {
         DestroyImmediate(go);
@@ -336,6 +340,7 @@ void World::QueueStart(Component* c) {
 }
 
 void World::ActivateComponent(Component* c) {
+    TouchScene();
     if (deferLifecycle_ || c->destroyed_) return;
     GameObject* go = c->gameObject;
     if (go->dormant_ || go->destroyRequested_) return;
@@ -353,7 +358,12 @@ void World::ActivateComponent(Component* c) {
 }
 
 void World::RefreshActivation(GameObject* root) {
+    TouchScene();
+    // OnEnable and OnDisable handlers may switch other objects: a nested call takes the
+    // scratch list over, so this call works on its own copy in that case.
     std::vector<GameObject*> subtree;
+    subtree.swap(subtreeScratch_);
+    subtree.clear();
     CollectSubtree(root, subtree);
     for (GameObject* go : subtree) {
         if (go->destroyed_) continue;
@@ -380,6 +390,8 @@ void World::RefreshActivation(GameObject* root) {
             }
         }
     }
+    subtree.clear();
+    if (subtree.capacity() > subtreeScratch_.capacity()) subtree.swap(subtreeScratch_);
 }
 
 void World::RunStartPass() {
@@ -399,8 +411,10 @@ void World::RunStartPass() {
 
 void World::ProcessDestroys() {
     if (!timedDestroy_.empty()) {
-        std::vector<TimedDestroy> keep;
-        std::vector<Ref<GameObject>> due;
+        std::vector<TimedDestroy>& keep = timedScratch_;
+        std::vector<Ref<GameObject>>& due = dueScratch_;
+        keep.clear();
+        due.clear();
         for (auto& t : timedDestroy_) {
             if (!t.object) continue;
             if (time_.now() >= t.due)
@@ -408,9 +422,12 @@ void World::ProcessDestroys() {
             else
                 keep.push_back(t);
         }
-        timedDestroy_ = std::move(keep);
+        timedDestroy_.swap(keep);
+        keep.clear();
+        // Destroy handlers may ask for more timed destroys: they land in timedDestroy_.
         for (auto& r : due)
             if (GameObject* go = r.get()) DestroyImmediate(go);
+        due.clear();
     }
     // OnDestroy handlers may ask for more destroys; carry those out too.
     while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {

@@ -100,6 +100,27 @@ class World {
         return out;
     }
     size_t objectCount() const;
+    // The first active object with `tag` (in creation order) for which `accept` holds.
+    template <class F>
+    GameObject* FindWithTagWhere(const std::string& tag, F&& accept) const {
+        for (const auto& go : objects_)
+            if (go && !go->dormant_ && !go->destroyed_ && go->activeInHierarchy_ &&
+                go->tag_ == tag && accept(go.get()))
+                return go.get();
+        return nullptr;
+    }
+
+    // Moves whenever an object comes or goes or changes activity, a component comes, goes or
+    // is enabled or disabled, or a tag changes: lookups by these can keep their last answer
+    // until it moves.
+    static uint64_t SceneGeneration() { return sceneGeneration_; }
+    // The main camera as last found, with the scene generation it was found under.
+    struct CachedLookup {
+        ObjectHandle found;
+        bool any = false;
+        uint64_t generation = ~0ull;
+    };
+    CachedLookup& mainCameraLookup() { return mainCameraLookup_; }
 
     // --- scenes ---
     void RegisterScene(const std::string& name, SceneBuilder builder);
@@ -137,6 +158,10 @@ class World {
     friend class GameObject;
     friend class Component;
     friend class Transform;
+
+    static inline uint64_t sceneGeneration_ = 0;
+    static void TouchScene() { ++sceneGeneration_; }
+    CachedLookup mainCameraLookup_;
 
     void RegisterObject(std::unique_ptr<GameObject> go);
     void RegisterComponent(Component* c);
@@ -183,6 +208,10 @@ class World {
         double due;
     };
     std::vector<TimedDestroy> timedDestroy_;
+    // Kept from call to call, so that switching an object on or off allocates nothing.
+    std::vector<GameObject*> subtreeScratch_;
+    std::vector<TimedDestroy> timedScratch_;
+    std::vector<Ref<GameObject>> dueScratch_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     bool objectsDirty_ = false;

@@ -100,7 +100,7 @@ ScreenRect ScreenBox(const RectTransform& rt, const DrawContext* ctx) {
 }
 
 void Walk(const Transform* t, WalkState st, const DrawContext* ctx,
-          const std::function<void(const Canvas::Visit&)>& fn) {
+          FunctionRef<void(const Canvas::Visit&)> fn) {
     const GameObject* go = t->gameObject;
     if (!go->activeInHierarchy()) return;
     if (const CanvasGroup* g = go->GetComponent<CanvasGroup>(); g && g->enabled()) {
@@ -113,15 +113,16 @@ void Walk(const Transform* t, WalkState st, const DrawContext* ctx,
             st.clip = st.clip ? st.clip->Intersect(box) : box;
         }
     }
-    for (Graphic* g : go->GetComponents<Graphic>())
+    go->ForEachComponent<Graphic>([&](Graphic* g) {
         if (g->enabled()) fn({g, st.alpha, st.clip, st.blocks});
+    });
     for (const Transform* child : t->children())
         Walk(child, st, ctx, fn);
 }
 
 }  // namespace
 
-void Canvas::ForEachGraphic(const std::function<void(const Visit&)>& fn) const {
+void Canvas::ForEachGraphic(FunctionRef<void(const Visit&)> fn) const {
     Walk(transform, {1.0f, std::nullopt, true}, nullptr, fn);
 }
 

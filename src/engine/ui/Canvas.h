@@ -2,6 +2,7 @@
 #include <functional>
 #include <optional>
 
+#include "engine/event/FunctionRef.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/RenderComponent.h"
 #include "engine/ui/RectTransform.h"
@@ -45,7 +46,7 @@ class Canvas : public RenderComponent {
         std::optional<ScreenRect> clip;
         bool blocksRaycasts;
     };
-    void ForEachGraphic(const std::function<void(const Visit&)>& fn) const;
+    void ForEachGraphic(FunctionRef<void(const Visit&)> fn) const;
 
     void Draw(DrawContext& ctx) override;
     bool IsScreenOverlay() const override { return renderMode == RenderMode::ScreenSpaceOverlay; }

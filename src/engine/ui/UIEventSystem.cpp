@@ -18,8 +18,8 @@ namespace engine {
 
 namespace {
 
-std::vector<Canvas*> ScreenCanvases(World& world) {
-    std::vector<Canvas*> out;
+const std::vector<Canvas*>& ScreenCanvases(World& world, std::vector<Canvas*>& out) {
+    out.clear();
     Renderer* r = world.GetSystem<Renderer>();
     if (!r) return out;
     for (RenderComponent* d : r->drawables())
@@ -37,7 +37,7 @@ std::vector<Canvas*> ScreenCanvases(World& world) {
 
 Graphic* UIEventSystem::Raycast(World& world, Vector2 screen) const {
     Vector3 p{screen.x, screen.y, 0.0f};
-    for (Canvas* c : ScreenCanvases(world)) {
+    for (Canvas* c : ScreenCanvases(world, canvases_)) {
         Graphic* hit = nullptr;
         // Later graphics are drawn over earlier ones: the last match is the topmost.
         c->ForEachGraphic([&](const Canvas::Visit& v) {
@@ -72,7 +72,7 @@ DragHandler* UIEventSystem::DragFor(Graphic* g) const {
 
 void UIEventSystem::BeginFrame(World& world) {
     Input* input = world.GetSystem<Input>();
-    for (Canvas* c : ScreenCanvases(world))
+    for (Canvas* c : ScreenCanvases(world, canvases_))
         c->Layout();
     if (!input) {
         overUI_ = overInteractable_ = false;

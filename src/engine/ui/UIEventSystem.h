@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include "engine/math/Vector3.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
@@ -46,6 +47,9 @@ class UIEventSystem : public WorldSystem {
     bool dragging_ = false;
     Vector2 pressPosition_;
     uint64_t clicks_ = 0;
+    // The screen canvases of the current query, topmost first; kept so a frame allocates
+    // nothing.
+    mutable std::vector<Canvas*> canvases_;
 };
 
 }  // namespace engine
