@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 #include <tuple>
-#include <unordered_map>
 
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
@@ -78,6 +77,94 @@ struct TrackedPair {
     uint64_t seenStep = 0;  // the last step whose detection found it touching
 };
 
+// The touching pairs: a dense list, walked every step, and an open-addressing index by key.
+// Both keep their storage, so a pair that begins or ends allocates nothing once the table has
+// grown to the scene's size.
+class PairTable {
+  public:
+    size_t size() const { return items_.size(); }
+    TrackedPair& at(size_t i) { return items_[i].pair; }
+    const TrackedPair& at(size_t i) const { return items_[i].pair; }
+
+    TrackedPair* Find(const PairKey& key) {
+        if (slots_.empty()) return nullptr;
+        for (size_t s = Home(key);; s = (s + 1) & mask_) {
+            const int32_t i = slots_[s];
+            if (i < 0) return nullptr;
+            if (items_[static_cast<size_t>(i)].key == key)
+                return &items_[static_cast<size_t>(i)].pair;
+        }
+    }
+    // Adds the pair, or replaces the one with the same key.
+    void Put(const PairKey& key, TrackedPair pair) {
+        if (TrackedPair* old = Find(key)) {
+            *old = std::move(pair);
+            return;
+        }
+        if ((items_.size() + 1) * 2 > slots_.size())
+            Rehash(std::max<size_t>(64, slots_.size() * 2));
+        size_t s = Home(key);
+        while (slots_[s] >= 0)
+            s = (s + 1) & mask_;
+        slots_[s] = static_cast<int32_t>(items_.size());
+        items_.push_back({key, std::move(pair)});
+    }
+    // Removes the pair at `i`; the last pair takes its place.
+    void EraseAt(size_t i) {
+        Unlink(items_[i].key);
+        const size_t last = items_.size() - 1;
+        if (i != last) {
+            SlotOf(items_[last].key) = static_cast<int32_t>(i);
+            items_[i] = std::move(items_[last]);
+        }
+        items_.pop_back();
+    }
+
+  private:
+    struct Item {
+        PairKey key;
+        TrackedPair pair;
+    };
+    size_t Home(const PairKey& key) const { return PairKeyHash()(key) & mask_; }
+    int32_t& SlotOf(const PairKey& key) {
+        size_t s = Home(key);
+        while (items_[static_cast<size_t>(slots_[s])].key != key)
+            s = (s + 1) & mask_;
+        return slots_[s];
+    }
+    // Empties the key's slot and shifts later members of its probe run back, so that every
+    // key stays reachable from its home slot without tombstones.
+    void Unlink(const PairKey& key) {
+        size_t hole = Home(key);
+        while (items_[static_cast<size_t>(slots_[hole])].key != key)
+            hole = (hole + 1) & mask_;
+        for (size_t s = (hole + 1) & mask_; slots_[s] >= 0; s = (s + 1) & mask_) {
+            const size_t home = Home(items_[static_cast<size_t>(slots_[s])].key);
+            // The member at s may move to the hole when its home is not in (hole, s].
+            const bool between = hole < s ? (home > hole && home <= s) : (home > hole || home <= s);
+            if (!between) {
+                slots_[hole] = slots_[s];
+                hole = s;
+            }
+        }
+        slots_[hole] = -1;
+    }
+    void Rehash(size_t count) {
+        slots_.assign(count, -1);
+        mask_ = count - 1;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            size_t s = Home(items_[i].key);
+            while (slots_[s] >= 0)
+                s = (s + 1) & mask_;
+            slots_[s] = static_cast<int32_t>(i);
+        }
+    }
+
+    std::vector<Item> items_;
+    std::vector<int32_t> slots_;  // index into items_, -1 when free; a power of two long
+    size_t mask_ = 0;
+};
+
 struct PairContact {
     btVector3 pointOnA, pointOnB;
     btVector3 normalOnB;  // from b toward a
@@ -118,7 +205,7 @@ struct ColliderProxy {
     Rigidbody* body = nullptr;
     bool staticGroup = false;  // in the broadphase group of colliders without a body
     size_t index = 0;          // place in the active list
-    bool valid = true;  // pose and size finite; otherwise left out of contacts and queries
+    bool valid = true;         // pose and size finite; otherwise left out of contacts and queries
     bool warned = false;
     // What the Bullet object was last made from: the transform's world pose stamp and the
     // collider's size fields. While both stand, the shape, pose and box need no new look.
@@ -273,7 +360,7 @@ struct PhysicsWorld::Impl {
 
     std::vector<ColliderProxy*> active;  // in the world
     std::vector<ColliderProxy*> spare;   // ready for reuse
-    std::unordered_map<PairKey, TrackedPair, PairKeyHash> pairs;
+    PairTable pairs;
     uint64_t step = 0;
     bool stepping = false;
 
@@ -493,8 +580,8 @@ size_t PhysicsWorld::colliderCount() const {
 
 size_t PhysicsWorld::contactPairCount() const {
     size_t n = 0;
-    for (const auto& [key, pair] : impl_->pairs)
-        n += pair.kind != PairKind::None ? 1 : 0;
+    for (size_t i = 0; i < impl_->pairs.size(); ++i)
+        n += impl_->pairs.at(i).kind != PairKind::None ? 1 : 0;
     return n;
 }
 
@@ -644,11 +731,11 @@ void PhysicsWorld::Step() {
         Collider* a = swap ? p1->collider : p0->collider;
         Collider* b = swap ? p0->collider : p1->collider;
         PairKey key{a->handle().Packed(), b->handle().Packed()};
-        auto it = m.pairs.find(key);
-        if (it != m.pairs.end() && it->second.seenStep == m.step) continue;
-        if (it != m.pairs.end() && it->second.serialA == a->activationSerial() &&
-            it->second.serialB == b->activationSerial()) {
-            it->second.seenStep = m.step;  // still touching; a change of kind is seen below
+        TrackedPair* known = m.pairs.Find(key);
+        if (known && known->seenStep == m.step) continue;
+        if (known && known->serialA == a->activationSerial() &&
+            known->serialB == b->activationSerial()) {
+            known->seenStep = m.step;  // still touching; a change of kind is seen below
             continue;
         }
         // New, or the old entry belongs to an earlier life of one of the colliders.
@@ -667,19 +754,20 @@ void PhysicsWorld::Step() {
             e.firstContact = m.AddContacts(*manifold, swap);
             e.contactCount = static_cast<uint32_t>(m.contacts.size()) - e.firstContact;
         }
-        m.pairs[key] = std::move(pair);
+        m.pairs.Put(key, std::move(pair));
     }
 
     // Every pair touching before: a pair with a changed collider that this step did not find
     // touching has ended; any other still touches and may have changed its kind.
-    for (auto it = m.pairs.begin(); it != m.pairs.end();) {
-        TrackedPair& pair = it->second;
+    // Erasing moves the last pair into the freed place, so the walk goes from the back.
+    for (size_t i = m.pairs.size(); i-- > 0;) {
+        TrackedPair& pair = m.pairs.at(i);
         Collider* a = pair.a.get();
         Collider* b = pair.b.get();
         // A pair that ended because a collider left the world ends without a call.
         if (!a || !b || a->physics_ != this || b->physics_ != this ||
             a->activationSerial() != pair.serialA || b->activationSerial() != pair.serialB) {
-            it = m.pairs.erase(it);
+            m.pairs.EraseAt(i);
             continue;
         }
         ColliderProxy* pa = a->proxy_;
@@ -687,7 +775,7 @@ void PhysicsWorld::Step() {
         if (pair.seenStep != m.step) {
             if (m.ChangedThisStep(pa) || m.ChangedThisStep(pb)) {
                 m.Queue(pair.kind, false, pair);
-                it = m.pairs.erase(it);
+                m.pairs.EraseAt(i);
                 continue;
             }
             pair.seenStep = m.step;  // untouched since its last test: still touching
@@ -701,14 +789,14 @@ void PhysicsWorld::Step() {
                 m.AddStoredContacts(m.events.back());
             pair.kind = kind;
         }
-        ++it;
     }
     m.lastStepSync = m.syncCount;
 
-    std::stable_sort(
-        m.events.begin(), m.events.end(), [](const ContactEvent& x, const ContactEvent& y) {
-            return std::tie(x.begin, x.orderA, x.orderB) < std::tie(y.begin, y.orderA, y.orderB);
-        });
+    // The key is unique per event (one pair ends or begins once a step), so a plain sort gives
+    // one order and, unlike a stable sort, takes no buffer.
+    std::sort(m.events.begin(), m.events.end(), [](const ContactEvent& x, const ContactEvent& y) {
+        return std::tie(x.begin, x.orderA, x.orderB) < std::tie(y.begin, y.orderA, y.orderB);
+    });
     // Handlers may start queries, but never a step: the lists stay as they are until the end.
     for (const ContactEvent& e : m.events) {
         Deliver(e, true, m.contacts, m.targets);
