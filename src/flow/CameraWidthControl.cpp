@@ -2,6 +2,7 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
+#include "flow/PlayFieldFit.h"
 
 namespace beadline {
 
@@ -14,6 +15,17 @@ void CameraWidthControl::Update() {
     Resize();
 }
 
+void CameraWidthControl::FitPlayField(const engine::Rect& field) {
+    fitField_ = field.width > 0.0f && field.height > 0.0f;
+    field_ = PlayFieldFit::WithMargin(field);
+    Resize();
+}
+
+engine::Vector2 CameraWidthControl::CameraCenter() const {
+    engine::Vector2 c = field_.center();
+    return {c.x, c.y + offsetY_};
+}
+
 void CameraWidthControl::Resize() {
     cam = gameObject->GetComponent<engine::Camera>();
     const float width = static_cast<float>(engine::Screen::Width(world()));
@@ -22,7 +34,13 @@ void CameraWidthControl::Resize() {
     if (width <= 0.0f || height <= 0.0f) return;
     ratio = height / width;
     screenHeight = screenWidth * ratio;
-    size = screenHeight / 200.0f;
+    if (fitField_) {
+        PlayFieldFit fit = PlayFieldFit::Compute(field_.width, field_.height, width, height);
+        size = fit.orthographicSize;
+        offsetY_ = fit.cameraOffsetY;
+    } else {
+        size = screenHeight / 200.0f;
+    }
     if (cam) cam->orthographicSize = size;
 }
 

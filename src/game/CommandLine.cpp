@@ -90,6 +90,19 @@ const std::vector<CommandLine::Option>& CommandLine::Options() {
              c.seconds = s;
              return true;
          }},
+        {"--size", "WxH", "the window's size, or the headless picture's (default 540x960)",
+         [](CommandLine& c, const std::string& v, std::string& error) {
+             size_t x = v.find('x');
+             int32_t w = 0, h = 0;
+             if (x == std::string::npos || !ParseInt32(v.substr(0, x), w) ||
+                 !ParseInt32(v.substr(x + 1), h) || w < 16 || h < 16 || w > 4096 || h > 4096) {
+                 error = "--size expects WxH from 16 to 4096, got '" + v + "'";
+                 return false;
+             }
+             c.width = w;
+             c.height = h;
+             return true;
+         }},
         {"--seed", "N", "seed every random draw (default 1)",
          [](CommandLine& c, const std::string& v, std::string& error) {
              uint64_t n;

@@ -15,6 +15,9 @@ struct CommandLine {
     bool demo = false;
     std::optional<uint64_t> frames;
     std::optional<double> seconds;
+    // The window's size (the headless surface's too), in SDL's units.
+    int width = 540;
+    int height = 960;
     uint64_t seed = 1;
     std::string dataDir;
     std::string assetsDir;

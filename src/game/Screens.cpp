@@ -1115,7 +1115,10 @@ void BuildScreens(World& w, const GameData& data, ScreenRefs& refs) {
     refs = ScreenRefs{};
     GameObject* canvasGo = w.CreateGameObject("Canvas");
     canvasGo->SetLayer(Layers::UI);
-    canvasGo->AddComponent<Canvas>()->sortingOrder = 10;
+    auto* canvas = canvasGo->AddComponent<Canvas>();
+    canvas->sortingOrder = 10;
+    // The whole reference layout on every window shape; the play field fits round it.
+    canvas->expand = true;
     canvasGo->AddComponent<RectTransform>();
     refs.canvas = canvasGo;
 

@@ -113,6 +113,8 @@ int main(int argc, char** argv) {
     }
 
     engine::AppLoop::Options options;
+    options.window.width = cl.width;
+    options.window.height = cl.height;
     options.headless = cl.headless;
     options.assetRoot = cl.assetsDir;
     std::string notice;

@@ -1,8 +1,10 @@
 #include "play/PlayerController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "collections/BackGroundManager.h"
 #include "collections/LevelManager.h"
@@ -12,6 +14,7 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/math/Quaternion.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
@@ -25,6 +28,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "flow/CameraWidthControl.h"
 #include "flow/GameManager.h"
 
 using engine::GameObject;
@@ -150,6 +154,65 @@ void PlayerController::instantiateNewLevel(int levelID) {
     SetupNewLevel(*level);
     if (BackGroundManager* backgrounds = BackGroundManager::Instance())
         SetBackGround(backgrounds->CurrentBackGroundIndex());
+    if (engine::Camera* camera = engine::Camera::main(world()))
+        if (auto* fit = camera->GetComponent<CameraWidthControl>())
+            fit->FitPlayField(PlayFieldBox(*level));
+}
+
+engine::Rect PlayerController::PlayFieldBox(GameObject& levelMap) const {
+    // The walls' inner faces round the shooter: the box every shot stays in.
+    const Vector3 s = shootPosition ? shootPosition->position() : levelMap.transform->position();
+    float left = -1e9f, right = 1e9f, bottom = -1e9f, top = 1e9f;
+    std::vector<GameObject*> walls;
+    std::vector<Transform*> todo{levelMap.transform};
+    while (!todo.empty()) {
+        Transform* t = todo.back();
+        todo.pop_back();
+        for (Transform* c : t->children())
+            todo.push_back(c);
+        if (!t->gameObject->CompareTag("Plane")) continue;
+        auto* box = t->gameObject->GetComponent<engine::BoxCollider>();
+        if (!box) continue;
+        const Vector3 c = t->TransformPoint(box->center);
+        const Vector3 scale = t->lossyScale();
+        const Vector3 half(std::fabs(box->size.x * scale.x) * 0.5f,
+                           std::fabs(box->size.y * scale.y) * 0.5f, 0.0f);
+        const bool spansY = c.y - half.y <= s.y && s.y <= c.y + half.y;
+        const bool spansX = c.x - half.x <= s.x && s.x <= c.x + half.x;
+        if (spansY && c.x + half.x <= s.x) left = std::max(left, c.x + half.x);
+        if (spansY && c.x - half.x >= s.x) right = std::min(right, c.x - half.x);
+        if (spansX && c.y + half.y <= s.y) bottom = std::max(bottom, c.y + half.y);
+        if (spansX && c.y - half.y >= s.y) top = std::min(top, c.y - half.y);
+    }
+    engine::Rect box;
+    bool have = false;
+    auto add = [&](float x0, float y0, float x1, float y1) {
+        if (!have) {
+            box = {x0, y0, x1 - x0, y1 - y0};
+            have = true;
+            return;
+        }
+        const float nx0 = std::min(box.xMin(), x0), ny0 = std::min(box.yMin(), y0);
+        const float nx1 = std::max(box.xMax(), x1), ny1 = std::max(box.yMax(), y1);
+        box = {nx0, ny0, nx1 - nx0, ny1 - ny0};
+    };
+    if (left > -1e9f && right < 1e9f && bottom > -1e9f && top < 1e9f) {
+        add(left, bottom, right, top);
+    } else if (plane) {
+        if (auto* sprite = plane->GetComponent<engine::SpriteRenderer>()) {
+            const engine::Bounds b = sprite->bounds();
+            add(b.min().x, b.min().y, b.max().x, b.max().y);
+        }
+    }
+    // The shooter and every control point of the track, a ball's radius round them.
+    constexpr float r = 0.5f;
+    add(s.x - r, s.y - r, s.x + r, s.y + r);
+    if (path)
+        for (Transform* point : path->transform->children()) {
+            const Vector3 p = point->position();
+            add(p.x - r, p.y - r, p.x + r, p.y + r);
+        }
+    return box;
 }
 
 void PlayerController::SetupNewLevel(GameObject& levelMap) {
@@ -190,6 +253,12 @@ void PlayerController::PlaceCamera() {
     const GameManager* gm = GameManager::Instance();
     if (!plane || !gm) return;
     centerPosition = plane->transform->position() - Vector3(0.0f, 0.0f, gm->distanceFromCamera);
+    // The camera that fits the field to the screen says where it must stand for it.
+    if (engine::Camera* main = engine::Camera::main(world()))
+        if (auto* fit = main->GetComponent<CameraWidthControl>(); fit && fit->fitsPlayField()) {
+            const engine::Vector2 c = fit->CameraCenter();
+            centerPosition = Vector3(c.x, c.y, centerPosition.z);
+        }
     engine::Camera* camera = engine::Camera::main(world());
     if (camera && camera->transform->position() != centerPosition)
         camera->transform->SetPosition(centerPosition);

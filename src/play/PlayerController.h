@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Layers.h"
 #include "engine/time/Routine.h"
+#include "engine/ui/RectTransform.h"
 #include "flow/GameState.h"
 
 namespace engine {
@@ -89,6 +90,9 @@ class PlayerController : public engine::Component {
     // --- level set-up and spawning ---
     void instantiateNewLevel(int levelID);
     void SetupNewLevel(engine::GameObject& levelMap);
+    // The play field's box in world space: the walls' inner faces round the shooter (the
+    // background's bounds without walls), grown to hold the shooter and the track's points.
+    engine::Rect PlayFieldBox(engine::GameObject& levelMap) const;
     void SetBackGround(int backGroundID);
     void OnGameStateChanged(GameState newState, GameState oldState);
     void StartSpawnBall();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "../GameTestSupport.h"
@@ -10,6 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "flow/CameraController.h"
 #include "flow/CameraWidthControl.h"
+#include "flow/PlayFieldFit.h"
 #include "flow/Sort.h"
 
 namespace beadline {
@@ -35,6 +37,49 @@ TEST(CameraWidthControl, ShowsEighteenUnitsAcrossOnEveryScreen) {
     w->Step();
     EXPECT_NEAR(cam->orthographicSize, 1800.0f * 1080.0f / 1920.0f / 200.0f, 1e-4f);
     EXPECT_NEAR(2.0f * cam->orthographicSize * 1920.0f / 1080.0f, 18.0f, 1e-3f);
+}
+
+// Every shape of screen shows the whole field box between the HUD and the banner: the box's
+// corners map to pixels inside the free band, and the box touches the band on one axis.
+TEST(CameraWidthControl, FitsThePlayFieldBetweenTheHudAndTheBannerOnEveryShape) {
+    test::GameWorld w;
+    auto* renderer = w->AddSystem<engine::Renderer>(540, 960);
+    GameObject* go = w->CreateGameObject("Main Camera");
+    auto* cam = go->AddComponent<engine::Camera>();
+    auto* control = go->AddComponent<CameraWidthControl>();
+    const engine::Rect field{-9, -16, 18, 32};
+    control->FitPlayField(field);
+    const engine::Rect box = PlayFieldFit::WithMargin(field);
+    struct Shape {
+        int w, h;
+    } shapes[] = {{540, 960},   {360, 800},  {412, 915},  {800, 700}, {540, 600},
+                  {1920, 1080}, {768, 1024}, {1024, 768}, {200, 1000}};
+    for (Shape sh : shapes) {
+        renderer->SetScreenSize(sh.w, sh.h);
+        w->Step();
+        const engine::Vector2 c = control->CameraCenter();
+        go->transform->SetPosition({c.x, c.y, -10});
+        const float s = PlayFieldFit::CanvasScale(float(sh.w), float(sh.h));
+        const float top = sh.h - PlayFieldFit::kHudHeight * s;
+        const float bottom = PlayFieldFit::kBannerHeight * s;
+        const Vector3 lo = cam->WorldToScreenPoint({box.xMin(), box.yMin(), 0});
+        const Vector3 hi = cam->WorldToScreenPoint({box.xMax(), box.yMax(), 0});
+        SCOPED_TRACE(std::to_string(sh.w) + "x" + std::to_string(sh.h));
+        EXPECT_GE(lo.x, -0.5f);
+        EXPECT_LE(hi.x, sh.w + 0.5f);
+        EXPECT_GE(lo.y, bottom - 0.5f);
+        EXPECT_LE(hi.y, top + 0.5f);
+        const bool fillsWidth = lo.x < 1.0f && hi.x > sh.w - 1.0f;
+        const bool fillsBand = lo.y < bottom + 1.0f && hi.y > top - 1.0f;
+        EXPECT_TRUE(fillsWidth || fillsBand) << "as large as fits";
+        EXPECT_NEAR((lo.x + hi.x) * 0.5f, sh.w * 0.5f, 0.5f) << "centred across";
+    }
+}
+
+TEST(PlayFieldFit, AFieldTooLargeForTheReferenceScreenFallsUnderTheSmallestScale) {
+    EXPECT_GT(PlayFieldFit::ReferenceScale(18.5f, 32.5f), PlayFieldFit::kMinUnitsPerWorldUnit);
+    EXPECT_LT(PlayFieldFit::ReferenceScale(18.5f, 60.0f), PlayFieldFit::kMinUnitsPerWorldUnit);
+    EXPECT_LT(PlayFieldFit::ReferenceScale(40.0f, 32.5f), PlayFieldFit::kMinUnitsPerWorldUnit);
 }
 
 TEST(CameraController, KeepsItsOffsetAndEndsAShakeWhereItBegan) {

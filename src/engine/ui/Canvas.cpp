@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/Camera.h"
@@ -17,6 +18,7 @@ float Canvas::scaleFactor() const {
     float w = static_cast<float>(Screen::Width(world()));
     float h = static_cast<float>(Screen::Height(world()));
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    if (expand) return std::min(w / referenceResolution.x, h / referenceResolution.y);
     float lw = std::log2(w / referenceResolution.x), lh = std::log2(h / referenceResolution.y);
     return std::exp2(Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
 }

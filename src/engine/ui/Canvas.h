@@ -15,7 +15,8 @@ class Graphic;
 //
 // Screen space (the default): drawn over every camera, sorted by sortingOrder. The canvas
 // scales a 1080 x 1920 reference (portrait) to the screen, matching width and height by
-// matchWidthOrHeight (0 = width, 1 = height, between = a logarithmic blend). It places its
+// matchWidthOrHeight (0 = width, 1 = height, between = a logarithmic blend), or with `expand`
+// by the smaller of the two, so the whole reference fits on any shape. It places its
 // own Transform so that world space below it is screen pixels (bottom-left origin).
 //
 // World space: a panel in the world seen through the cameras, such as a score that rises and
@@ -27,6 +28,7 @@ class Canvas : public RenderComponent {
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     Vector2 referenceResolution{1080.0f, 1920.0f};
     float matchWidthOrHeight = 0.5f;
+    bool expand = false;
 
     // Canvas units to screen pixels (screen space), from the current screen size.
     float scaleFactor() const;

@@ -50,6 +50,8 @@ void HouseAdsView::Build() {
     // Above every screen of the game: an ad covers them.
     auto* canvas = gameObject->AddComponent<engine::Canvas>();
     canvas->sortingOrder = 1000;
+    // The whole 1080 x 1920 reference on every shape: the card never runs off the window.
+    canvas->expand = true;
     if (!gameObject->GetComponent<engine::RectTransform>())
         gameObject->AddComponent<engine::RectTransform>();
 
@@ -97,7 +99,12 @@ void HouseAdsView::Update() {
     if (engine::GameObject* b = banner_.get()) {
         if (b->activeSelf() != banner.visible) b->SetActive(banner.visible);
         bool top = banner.position == BannerAdPosition::Top;
-        b->GetComponent<engine::RectTransform>()->Place({0.5f, top ? 1.0f : 0.0f}, {1080, 150});
+        // Across the whole window, whatever its shape; 150 units high.
+        auto* rt = b->GetComponent<engine::RectTransform>();
+        rt->SetAnchors({0.0f, top ? 1.0f : 0.0f}, {1.0f, top ? 1.0f : 0.0f});
+        rt->pivot = {0.5f, top ? 1.0f : 0.0f};
+        rt->sizeDelta = {0.0f, 150.0f};
+        rt->anchoredPosition = {0.0f, 0.0f};
     }
     bool showing = ad.showing != AdKind::None;
     if (engine::GameObject* c = card_.get())
