@@ -21,6 +21,8 @@ class CameraWidthControl : public engine::Component {
     // The play field's box in world space (x, y), set with the level.
     void FitPlayField(const engine::Rect& field);
     bool fitsPlayField() const { return fitField_; }
+    // The box being fitted, margin included.
+    const engine::Rect& playField() const { return field_; }
     // Where the camera looks for the field on the present screen (x, y; z is the caller's).
     engine::Vector2 CameraCenter() const;
 

@@ -28,8 +28,10 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "flow/CameraController.h"
 #include "flow/CameraWidthControl.h"
 #include "flow/GameManager.h"
+#include "ui/SoundManager.h"
 
 using engine::GameObject;
 using engine::Quaternion;
@@ -480,6 +482,7 @@ void PlayerController::ShootTheBall() {
         trail->SetActive(true);
     }
     if (!wasFlying && shootBall) {
+        if (SoundManager* sound = SoundManager::Instance()) sound->PlaySound(sound->shootTheBall);
         Trace::EmitWith("Shot", [&] {
             const Vector3 dir = shootBall->transform->up();
             return Trace::Fields{{"ball", shootBall->GetInstanceID()}, {"dir", {dir.x, dir.y}}};
@@ -690,13 +693,43 @@ void PlayerController::Die() {
 void PlayerController::AddScore(Vector3 position, int score) {
     if (!addScore) return;
     float tilt = 0.0f;
-    if (engine::Camera* camera = engine::Camera::main(world()))
-        tilt = camera->transform->eulerAngles().x;
+    engine::Camera* camera = engine::Camera::main(world());
+    if (camera) tilt = camera->transform->eulerAngles().x;
+    const BallController* loaded = LoadedBall();
+    const bool bomb = loaded && loaded->isBoomBall && shoot;
+    const int combo = comboScore;
+    // The text rises a unit as it fades; it stays inside the field the camera shows, clear of
+    // the HUD above and the banner below, wherever the match happened.
+    if (auto* fit = camera ? camera->GetComponent<CameraWidthControl>() : nullptr;
+        fit && fit->fitsPlayField()) {
+        const engine::Rect box = fit->playField();
+        const float halfWidth = 2.1f;
+        if (box.width > 2.0f * halfWidth)
+            position.x = std::clamp(position.x, box.xMin() + halfWidth, box.xMax() - halfWidth);
+        if (box.height > 4.0f)
+            position.y = std::clamp(position.y, box.yMin() + 1.2f, box.yMax() - 2.2f);
+    }
     GameObject* copy = world().Instantiate(addScore.get(), position, Quaternion::Euler(tilt, 0, 0));
     if (!copy) return;
-    if (auto* label = copy->GetComponentInChildren<engine::Text>(true))
-        label->text = "+" + std::to_string(score);
+    if (Transform* points = copy->transform->Find("Points"))
+        if (auto* label = points->gameObject->GetComponent<engine::Text>())
+            label->text = "+" + std::to_string(score);
+    if (Transform* line = copy->transform->Find("Combo"))
+        if (auto* label = line->gameObject->GetComponent<engine::Text>())
+            label->text = bomb         ? std::string("BOMB!")
+                          : combo >= 2 ? "COMBO x" + std::to_string(combo)
+                                       : std::string();
     StartRoutine(MoveAndFade(copy));
+    // A combo or a bomb is felt: a second, larger burst where it happened and a short shake.
+    if (bomb || combo >= 2) {
+        if (scoreEffect) {
+            engine::ParticleSystem* burst = scoreEffect.get();
+            burst->transform->SetPosition(Vector3(position.x, position.y, position.z - 1.0f));
+            burst->Emit(std::min(120, 24 * (bomb ? 4 : combo)));
+        }
+        if (camera)
+            if (auto* shake = camera->GetComponent<CameraController>()) shake->ShakeCamera();
+    }
 }
 
 engine::Routine PlayerController::MoveAndFade(engine::Ref<GameObject> canvas) {
@@ -711,8 +744,9 @@ engine::Routine PlayerController::MoveAndFade(engine::Ref<GameObject> canvas) {
         const float f = timePast / static_cast<float>(kScoreTextTime);
         if (canvas) {
             canvas->transform->SetLocalPosition(origin + Vector3(0.0f, f, 0.0f));
+            // Fully there for the first half, so it can be read; then it fades.
             if (auto* group = canvas->GetComponent<engine::CanvasGroup>())
-                group->alpha = std::clamp(1.0f - f, 0.0f, 1.0f);
+                group->alpha = std::clamp(2.0f * (1.0f - f), 0.0f, 1.0f);
         }
         co_await engine::WaitNextFrame();
     }

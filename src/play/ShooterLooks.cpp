@@ -101,25 +101,31 @@ void BuildTrail(World& world, PlayerController& player, const Orders& order) {
 
 void BuildScoreText(World& world, PlayerController& player, const Orders& order) {
     GameObject* text = world.CreateTemplate("Score Text");
-    // 300 canvas units make three world units: a score reads about one ball high.
+    // 100 canvas units make one world unit: the points read about one ball high, the combo
+    // line below them a little smaller.
     text->transform->SetLocalScale({0.01f, 0.01f, 1.0f});
     auto* canvas = text->AddComponent<Canvas>();
     canvas->renderMode = Canvas::RenderMode::WorldSpace;
     canvas->sortingOrder = order.scoreText;
-    text->AddComponent<RectTransform>()->sizeDelta = {300.0f, 120.0f};
+    text->AddComponent<RectTransform>()->sizeDelta = {420.0f, 200.0f};
     text->AddComponent<CanvasGroup>();
-    GameObject* points = world.CreateGameObject("Points", text->transform);
-    points->AddComponent<RectTransform>()->Stretch();
-    auto* label = points->AddComponent<Text>();
-    label->text = "+0";
-    label->fontSize = 96.0f;
-    label->bold = true;
-    label->color = kGold;
-    label->alignment = TextAnchor::MiddleCenter;
-    label->wrap = false;
-    auto* edge = points->AddComponent<Outline>();
-    edge->effectColor = Color(0.35f, 0.12f, 0.05f, 0.8f);
-    edge->effectDistance = {3.0f, -3.0f};
+    auto line = [&](const char* name, float fontSize, Color color, float top, float bottom) {
+        GameObject* go = world.CreateGameObject(name, text->transform);
+        go->AddComponent<RectTransform>()->Stretch(0.0f, top, 0.0f, bottom);
+        auto* label = go->AddComponent<Text>();
+        label->fontSize = fontSize;
+        label->bold = true;
+        label->color = color;
+        label->alignment = TextAnchor::MiddleCenter;
+        label->wrap = false;
+        // A dark edge all round, so the text reads over any background and any ball.
+        auto* edge = go->AddComponent<Outline>();
+        edge->effectColor = Color(0.05f, 0.03f, 0.12f, 0.95f);
+        edge->effectDistance = {4.0f, -4.0f};
+        return label;
+    };
+    line("Points", 104.0f, kGold, 0.0f, 80.0f)->text = "+0";
+    line("Combo", 60.0f, Color::white(), 120.0f, 0.0f)->text = "";
     player.addScore = text;
 }
 

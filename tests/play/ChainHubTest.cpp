@@ -117,11 +117,27 @@ TEST_F(HubTest, ScoreTextRisesOneUnitWhileFadingThenGoes) {
     ASSERT_TRUE(ScoreLabel());
     EXPECT_EQ(ScoreLabel()->text, "+30");
     auto* group = text->GetComponent<engine::CanvasGroup>();
+    // Fully there for the first half of its rise, so it can be read; then it fades.
     rig.w.RunSeconds(0.75);
     EXPECT_NEAR(text->transform->position().y, at.y + 0.5f, 0.05f);
-    EXPECT_NEAR(group->alpha, 0.5f, 0.05f);
-    rig.w.RunSeconds(0.8);
+    EXPECT_GT(group->alpha, 0.9f);
+    rig.w.RunSeconds(0.375);
+    EXPECT_NEAR(group->alpha, 0.5f, 0.12f);
+    rig.w.RunSeconds(0.45);
     EXPECT_FALSE(text);
+}
+
+TEST_F(HubTest, AComboNamesItsCountUnderThePointsAndAPlainMatchDoesNot) {
+    auto comboLine = [&] {
+        return pc->scoreCanvas->transform->Find("Combo")->gameObject->GetComponent<engine::Text>();
+    };
+    pc->comboScore = 1;
+    pc->AddScore({0, 0, 0}, 10);
+    EXPECT_EQ(ScoreLabel()->text, "+10");
+    EXPECT_EQ(comboLine()->text, "");
+    pc->comboScore = 3;
+    pc->AddScore({0, 0, 0}, 30);
+    EXPECT_EQ(comboLine()->text, "COMBO x3");
 }
 
 TEST_F(HubTest, OneScoreTextAtATimeAndAHitClearsIt) {
