@@ -13,6 +13,7 @@
 #include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "play/PathEnd.h"
 #include "play/PlayerController.h"
 #include "play/ShotTrail.h"
 
@@ -25,9 +26,9 @@ namespace {
 // Drawing orders around the balls': the aim and the trail just under the balls (so a ball
 // covers the line's end and the tail's head), effects over them, the score text over all.
 struct Orders {
-    int trail, aim, effect, scoreText;
+    int trail, aim, hole, effect, scoreText;
     explicit Orders(int ball)
-        : trail(ball - 1), aim(ball - 1), effect(ball + 5), scoreText(ball + 10) {}
+        : trail(ball - 1), aim(ball - 1), hole(ball + 1), effect(ball + 5), scoreText(ball + 10) {}
 };
 
 const Color kAimColor = Color::FromHex(0xFFFFFF);
@@ -168,6 +169,19 @@ void BuildEffects(World& world, PlayerController& player, const Orders& order) {
     player.explosionEffect = blast;
 }
 
+// The end of the track: a hole over the balls, so they go into it; they fade as they sink.
+void BuildPathEnd(World& world, PlayerController& player, const Orders& order) {
+    GameObject* hole = world.CreateGameObject("Path End");
+    auto* sr = hole->AddComponent<SpriteRenderer>();
+    constexpr int kPixels = 128;
+    sr->sprite = Sprite::Create(PathEnd::HoleTexture(kPixels), kPixels / 2.2f);
+    sr->sortingOrder = order.hole;
+    hole->SetActive(false);
+    auto* end = player.gameObject->AddComponent<PathEnd>();
+    end->player = &player;
+    end->hole = hole;
+}
+
 }  // namespace
 
 void ShooterLooks::Build(World& world, PlayerController& player, int ballOrder) {
@@ -177,6 +191,7 @@ void ShooterLooks::Build(World& world, PlayerController& player, int ballOrder) 
     BuildTrail(world, player, order);
     BuildScoreText(world, player, order);
     BuildEffects(world, player, order);
+    BuildPathEnd(world, player, order);
 }
 
 }  // namespace beadline

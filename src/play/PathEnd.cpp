@@ -1,0 +1,100 @@
+#include "play/PathEnd.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/BallController.h"
+#include "core/EditorPathScript.h"
+#include "engine/math/Mathf.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/World.h"
+#include "play/PlayerController.h"
+
+using namespace engine;
+
+namespace beadline {
+
+std::shared_ptr<Texture> PathEnd::HoleTexture(int size, Color rim) {
+    auto t = Texture::Create(size, size);
+    const float c = (size - 1) * 0.5f, r = size * 0.5f;
+    const Color well = Color::FromHex(0x05060F);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float d = std::sqrt((x - c) * (x - c) + (y - c) * (y - c)) / r;
+            if (d > 1.0f) continue;
+            Color p;
+            if (d < 0.72f) {
+                // The well darkens toward its middle.
+                const float k = 0.55f + 0.45f * (1.0f - d / 0.72f);
+                p = Color(well.r, well.g, well.b, 1.0f);
+                p = Color::Lerp(Color(0.16f, 0.17f, 0.28f, 1.0f), p, k);
+            } else if (d < 0.86f) {
+                p = rim;  // the lip, in the track's colour
+            } else {
+                // A soft shadow round the lip.
+                p = Color(0, 0, 0, 0.55f * (1.0f - (d - 0.86f) / 0.14f));
+            }
+            t->SetPixel(x, y, p);
+        }
+    return t;
+}
+
+bool PathEnd::FindMouth(Vector3& mouth) const {
+    const PlayerController* pc = player.get();
+    if (!pc || !pc->path || !pc->plane) return false;
+    const auto* script = pc->path->GetComponent<EditorPathScript>();
+    if (!script || script->pathPoints.empty()) return false;
+    const float planeZ = pc->plane->transform->position().z;
+    const std::vector<Vector3>& points = script->pathPoints;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (points[i].z < planeZ) continue;
+        if (i == 0) {
+            mouth = points[0];
+        } else {
+            // Between the last waypoint in front of the plane and this one.
+            const Vector3 a = points[i - 1], b = points[i];
+            const float t = b.z > a.z ? (planeZ - a.z) / (b.z - a.z) : 1.0f;
+            mouth = a + (b - a) * Mathf::Clamp01(t);
+        }
+        return true;
+    }
+    mouth = points.back();
+    return true;
+}
+
+void PathEnd::LateUpdate() {
+    PlayerController* pc = player.get();
+    if (!pc || !hole) return;
+    // Placed again when the level (its path object) or its waypoints change.
+    const void* path = pc->path.get();
+    const auto* script = path ? pc->path->GetComponent<EditorPathScript>() : nullptr;
+    const size_t n = script ? script->pathPoints.size() : 0;
+    if (path != placedFor_ || n != placedPoints_) {
+        Vector3 mouth;
+        const bool found = FindMouth(mouth);
+        if (found) {
+            const float planeZ = pc->plane->transform->position().z;
+            // Just in front of the plane, so the plane hides what has sunk behind it.
+            hole->transform->SetPosition({mouth.x, mouth.y, planeZ - 0.05f});
+            // The lip takes the track's colour (the well is dark enough to stay dark).
+            if (auto* sr = hole->GetComponent<SpriteRenderer>())
+                sr->color = script ? script->colorLineRender.WithAlpha(1.0f) : Color::white();
+        }
+        if (hole->activeSelf() != found) hole->SetActive(found);
+        placedFor_ = path;
+        placedPoints_ = n;
+    }
+    if (!pc->plane) return;
+    const float planeZ = pc->plane->transform->position().z;
+    for (BallController* ball : world().FindObjectsOfType<BallController>()) {
+        auto* sr = ball->GetComponent<SpriteRenderer>();
+        if (!sr) continue;
+        const float depth = ball->transform->position().z - planeZ;
+        const float alpha = depth <= 0.0f ? 1.0f : Mathf::Clamp01(1.0f - depth / fadeDepth);
+        if (sr->color.a != alpha) sr->color.a = alpha;
+    }
+}
+
+}  // namespace beadline
