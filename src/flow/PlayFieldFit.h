@@ -1,4 +1,8 @@
 #pragma once
+#include <optional>
+#include <vector>
+
+#include "engine/math/Vector3.h"
 #include "engine/ui/RectTransform.h"
 
 namespace beadline {
@@ -35,6 +39,15 @@ struct PlayFieldFit {
                                 float bannerHeight = kBannerHeight);
     // Canvas units per world unit of a field of that size on the reference screen.
     static float ReferenceScale(float fieldWidth, float fieldHeight);
+    // The walls' inner faces round the shooter (x, y; the walls as boxes): the box every shot
+    // stays in. None unless walls close it on all four sides.
+    static std::optional<engine::Rect> InnerBox(engine::Vector2 shooter,
+                                                const std::vector<engine::Rect>& walls);
+    // The play field's box: the walls' inner box (or `fallback` without one) grown to hold the
+    // shooter and every point of the track with a ball's radius round them.
+    static engine::Rect FieldBox(engine::Vector2 shooter, const std::vector<engine::Rect>& walls,
+                                 const std::vector<engine::Vector2>& trackPoints,
+                                 std::optional<engine::Rect> fallback = std::nullopt);
     // The field box grown by the margin.
     static engine::Rect WithMargin(const engine::Rect& field);
 };

@@ -15,6 +15,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/World.h"
 #include "flow/GameManager.h"
+#include "flow/PlayFieldFit.h"
 #include "game/GameData.h"
 #include "game/Tuning.h"
 
@@ -578,7 +579,40 @@ bool Check(const LevelDef& level, const LevelLimits& limits, std::vector<std::st
              " is not behind the play-field plane (z " + Fmt(level.planePosition.z) +
              "); expected the path to end sinking behind it (larger z)");
 
+    CheckPlayFieldFit(level, wp, errors);
     return errors.size() == before;
+}
+
+engine::Rect PlayFieldBox(const LevelDef& level, const std::vector<Vector3>& waypoints) {
+    std::vector<engine::Rect> walls;
+    for (const BoxDef& w : level.walls)
+        walls.push_back(
+            {w.center.x - w.size.x * 0.5f, w.center.y - w.size.y * 0.5f, w.size.x, w.size.y});
+    // What sinks behind the plane is out of sight; the rest of the track must be seen.
+    std::vector<engine::Vector2> points;
+    for (const Vector3& p : waypoints)
+        if (p.z <= level.planePosition.z) points.push_back(p.xy());
+    const engine::Rect background{level.planePosition.x - level.planeWidth * 0.5f,
+                                  level.planePosition.y - level.planeHeight * 0.5f,
+                                  level.planeWidth, level.planeHeight};
+    return PlayFieldFit::FieldBox(level.shooter.xy(), walls, points, background);
+}
+
+bool CheckPlayFieldFit(const LevelDef& level, const std::vector<Vector3>& waypoints,
+                       std::vector<std::string>& errors) {
+    const engine::Rect box = PlayFieldFit::WithMargin(PlayFieldBox(level, waypoints));
+    const float scale = PlayFieldFit::ReferenceScale(box.width, box.height);
+    if (scale >= PlayFieldFit::kMinUnitsPerWorldUnit) return true;
+    const float freeHeight =
+        PlayFieldFit::kReferenceHeight - PlayFieldFit::kHudHeight - PlayFieldFit::kBannerHeight;
+    const float k = PlayFieldFit::kMinUnitsPerWorldUnit;
+    errors.push_back(level.file + ": play field: the walls, the track and the shooter span " +
+                     Fmt(box.width) + " x " + Fmt(box.height) +
+                     " world units, too large to fit between the HUD and the banner with "
+                     "balls big enough to tell apart; expected at most " +
+                     Fmt(PlayFieldFit::kReferenceWidth / k - 2 * PlayFieldFit::kMargin) +
+                     " across and " + Fmt(freeHeight / k - 2 * PlayFieldFit::kMargin) + " high");
+    return false;
 }
 
 bool LoadFolder(const std::string& folder, const LevelLimits& limits, std::vector<LevelDef>& out,

@@ -7,6 +7,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 class World;
@@ -109,6 +110,14 @@ bool Check(const LevelDef& level, const LevelLimits& limits, std::vector<std::st
 // be free and names must differ. All or nothing: on a fault `out` is left untouched.
 bool LoadFolder(const std::string& folder, const LevelLimits& limits, std::vector<LevelDef>& out,
                 std::vector<std::string>& errors);
+
+// The play field's box of a level (walls, the track in front of the plane, the shooter), as
+// the camera fits it between the HUD and the banner.
+engine::Rect PlayFieldBox(const LevelDef& level, const std::vector<engine::Vector3>& waypoints);
+// The fit check, apart from the geometry limits above: a level whose box would show its balls
+// too small on the reference screen (PlayFieldFit) is refused, with the largest box that fits.
+bool CheckPlayFieldFit(const LevelDef& level, const std::vector<engine::Vector3>& waypoints,
+                       std::vector<std::string>& errors);
 
 // The level object tree, in this child order: "ShootPosition" (child 0), the path (tag
 // "Path"; its control points, the first tagged "SpawnPosition", each with a Points record and

@@ -13,6 +13,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/World.h"
 #include "flow/GameManager.h"
+#include "flow/PlayFieldFit.h"
 #include "game/BuiltinArt.h"
 
 namespace beadline {
@@ -115,15 +116,22 @@ std::shared_ptr<engine::Texture> RenderLevelThumbnail(engine::RenderDevice& devi
         sr->sortingOrder = kShooterOrder;
     }
 
-    // The game's view: 18 world units across, from in front of the play field.
+    // The game's view of the whole play field (walls, track, shooter), fitted to the picture
+    // whatever its shape, from in front of the play field; a picture has no HUD or banner.
     GameObject* camObject = world.CreateGameObject("Preview Camera");
     auto* cam = camObject->AddComponent<engine::Camera>();
     cam->orthographic = true;
-    cam->orthographicSize = 18.0f * static_cast<float>(h) / static_cast<float>(w) * 0.5f;
+    // The level stands at the origin here, so its own space is the world's.
+    const engine::Rect box =
+        PlayFieldFit::WithMargin(LevelData::PlayFieldBox(level, path->pathPoints));
+    const PlayFieldFit fit = PlayFieldFit::Compute(box.width, box.height, static_cast<float>(w),
+                                                   static_cast<float>(h), 0.0f, 0.0f);
+    cam->orthographicSize = fit.orthographicSize;
     cam->backgroundColor = Color::FromHex(0x0B0F1A);
     cam->targetTexture = engine::RenderTexture::Create(w, h);
-    const Vector3 centre = plane ? plane->transform->position() : Vector3{};
-    camObject->transform->SetPosition(centre - Vector3{0, 0, GameManager().distanceFromCamera});
+    const float planeZ = plane ? plane->transform->position().z : level.planePosition.z;
+    camObject->transform->SetPosition(
+        Vector3{box.center().x, box.center().y, planeZ - GameManager().distanceFromCamera});
 
     renderer->RenderCamera(*cam);
     return renderer->ReadPixels(cam->targetTexture);

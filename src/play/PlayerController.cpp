@@ -31,6 +31,7 @@
 #include "flow/CameraController.h"
 #include "flow/CameraWidthControl.h"
 #include "flow/GameManager.h"
+#include "flow/PlayFieldFit.h"
 #include "ui/SoundManager.h"
 
 using engine::GameObject;
@@ -162,10 +163,8 @@ void PlayerController::instantiateNewLevel(int levelID) {
 }
 
 engine::Rect PlayerController::PlayFieldBox(GameObject& levelMap) const {
-    // The walls' inner faces round the shooter: the box every shot stays in.
     const Vector3 s = shootPosition ? shootPosition->position() : levelMap.transform->position();
-    float left = -1e9f, right = 1e9f, bottom = -1e9f, top = 1e9f;
-    std::vector<GameObject*> walls;
+    std::vector<engine::Rect> walls;
     std::vector<Transform*> todo{levelMap.transform};
     while (!todo.empty()) {
         Transform* t = todo.back();
@@ -177,44 +176,20 @@ engine::Rect PlayerController::PlayFieldBox(GameObject& levelMap) const {
         if (!box) continue;
         const Vector3 c = t->TransformPoint(box->center);
         const Vector3 scale = t->lossyScale();
-        const Vector3 half(std::fabs(box->size.x * scale.x) * 0.5f,
-                           std::fabs(box->size.y * scale.y) * 0.5f, 0.0f);
-        const bool spansY = c.y - half.y <= s.y && s.y <= c.y + half.y;
-        const bool spansX = c.x - half.x <= s.x && s.x <= c.x + half.x;
-        if (spansY && c.x + half.x <= s.x) left = std::max(left, c.x + half.x);
-        if (spansY && c.x - half.x >= s.x) right = std::min(right, c.x - half.x);
-        if (spansX && c.y + half.y <= s.y) bottom = std::max(bottom, c.y + half.y);
-        if (spansX && c.y - half.y >= s.y) top = std::min(top, c.y - half.y);
+        const float w = std::fabs(box->size.x * scale.x), h = std::fabs(box->size.y * scale.y);
+        walls.push_back({c.x - w * 0.5f, c.y - h * 0.5f, w, h});
     }
-    engine::Rect box;
-    bool have = false;
-    auto add = [&](float x0, float y0, float x1, float y1) {
-        if (!have) {
-            box = {x0, y0, x1 - x0, y1 - y0};
-            have = true;
-            return;
-        }
-        const float nx0 = std::min(box.xMin(), x0), ny0 = std::min(box.yMin(), y0);
-        const float nx1 = std::max(box.xMax(), x1), ny1 = std::max(box.yMax(), y1);
-        box = {nx0, ny0, nx1 - nx0, ny1 - ny0};
-    };
-    if (left > -1e9f && right < 1e9f && bottom > -1e9f && top < 1e9f) {
-        add(left, bottom, right, top);
-    } else if (plane) {
+    std::optional<engine::Rect> background;
+    if (plane)
         if (auto* sprite = plane->GetComponent<engine::SpriteRenderer>()) {
             const engine::Bounds b = sprite->bounds();
-            add(b.min().x, b.min().y, b.max().x, b.max().y);
+            background = engine::Rect{b.min().x, b.min().y, b.size.x, b.size.y};
         }
-    }
-    // The shooter and every control point of the track, a ball's radius round them.
-    constexpr float r = 0.5f;
-    add(s.x - r, s.y - r, s.x + r, s.y + r);
+    std::vector<engine::Vector2> points;
     if (path)
-        for (Transform* point : path->transform->children()) {
-            const Vector3 p = point->position();
-            add(p.x - r, p.y - r, p.x + r, p.y + r);
-        }
-    return box;
+        for (Transform* point : path->transform->children())
+            points.push_back(point->position().xy());
+    return PlayFieldFit::FieldBox(s.xy(), walls, points, background);
 }
 
 void PlayerController::SetupNewLevel(GameObject& levelMap) {

@@ -180,6 +180,15 @@ TEST(LevelData, TheCheckRefusesWhatPlayWouldBreakOn) {
              pts.insert(pts.begin() + 6, json{{"position", {4, 0.8}}});
          },
          "path: the track passes within 0.943 of itself"},
+        {"a field too tall to fit",
+         [](json& j, LevelLimits&) {
+             j["walls"][0]["size"] = {1, 54, 4};
+             j["walls"][1]["size"] = {1, 54, 4};
+             j["walls"][2]["center"] = {0, 26.5, 0};
+             j["walls"][3]["center"] = {0, -26.5, 0};
+         },
+         "play field: the walls, the track and the shooter span 18.5 x 52.5 world units, too "
+         "large to fit between the HUD and the banner"},
         {"through a wall",
          [](json& j, LevelLimits&) {
              j["path"]["points"][2]["position"] = {9.2, 10};
@@ -308,11 +317,17 @@ TEST(LevelPreview, DrawsTheTrackOverThePlayField) {
     auto picture = engine::Texture::LoadPNG(dir.File("square.png"));
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->width(), 180);
-    // 10 pixels a unit, the field's centre in the picture's centre: the top run of the track
-    // (y = 10) crosses row 60, the empty middle of the square is background.
-    engine::Color track = picture->GetPixel(90, 60);
-    EXPECT_GT(track.r, 0.8f);
-    EXPECT_LT(track.g, 0.3f);
+    // The whole field box (18 x 32 and its margin) fitted to the picture, its centre in the
+    // picture's centre: the top run of the track (y = 10) crosses row 160 - 10 x the scale,
+    // the empty middle of the square is background.
+    const float ppu = std::min(180.0f / 18.5f, 320.0f / 32.5f);
+    const int row = static_cast<int>(std::lround(160.0f - 10 * ppu));
+    float reddest = 0.0f;
+    for (int y = row - 2; y <= row + 2; ++y) {
+        engine::Color c = picture->GetPixel(90, y);
+        if (c.g < 0.3f) reddest = std::max(reddest, c.r);
+    }
+    EXPECT_GT(reddest, 0.8f) << "row " << row;
     engine::Color inside = picture->GetPixel(90, 110);
     EXPECT_LT(inside.r, 0.5f);
 }
