@@ -114,6 +114,7 @@ void UIManager::ShowStartUI() {
 }
 
 void UIManager::ShowGameUI() {
+    watchAdWaiting_ = false;
     Show(header, true);
     Show(title, false);
     Show(score, true);
@@ -155,13 +156,18 @@ void UIManager::DailyRewardRule() {
 
 void UIManager::WatchAdRule() {
     AdDisplayer* ads = AdDisplayer::Instance();
-    if (PremiumEnabled() && ads && ads->CanShowRewardedAd() && ads->watchAdToEarnCoins) {
+    const bool offered = PremiumEnabled() && ads && ads->watchAdToEarnCoins;
+    if (offered && ads->CanShowRewardedAd()) {
         Show(watchRewardedAdBtn, true);
         if (watchRewardedAdBtn)
             if (auto* anim = watchRewardedAdBtn->GetComponent<Animator>())
                 anim->SetTrigger("activate");
+        watchAdWaiting_ = false;
     } else {
         Show(watchRewardedAdBtn, false);
+        // An ad still loading when the screen came up (at launch it takes a moment) is
+        // offered as soon as it is ready, while this screen stays.
+        watchAdWaiting_ = offered;
     }
 }
 
@@ -171,6 +177,10 @@ void UIManager::Update() {
     if (score) score->text = std::to_string(sm ? sm->Score() : 0);
     if (bestScore) bestScore->text = std::to_string(sm ? sm->HighScore() : 0);
     if (coinText) coinText->text = std::to_string(cm ? cm->Coins() : 0);
+
+    if (watchAdWaiting_)
+        if (AdDisplayer* ads = AdDisplayer::Instance(); ads && ads->CanShowRewardedAd())
+            WatchAdRule();
 
     DailyRewardController* drc = DailyRewardController::Instance();
     if (drc && !drc->disable && dailyRewardBtn && dailyRewardBtn->activeInHierarchy()) {
@@ -314,6 +324,7 @@ void UIManager::RecolorTabs(const std::string& tag, Color color,
 }
 
 void UIManager::WatchRewardedAd() {
+    watchAdWaiting_ = false;
     Show(watchRewardedAdBtn, false);
     if (!watchAdSubscribed_) {
         AdDisplayer::CompleteRewardedAdToEarnCoins.Subscribe(

@@ -113,6 +113,8 @@ class UIManager : public engine::Component {
     static bool PremiumEnabled();
 
     bool watchAdSubscribed_ = false;
+    // The watch-ad rule found no ad ready on the screen now up; the offer follows the ad.
+    bool watchAdWaiting_ = false;
 };
 
 }  // namespace beadline

@@ -130,6 +130,7 @@ struct AfterARun : test::ServicesWorld {
         ui->shareUI = w->CreateGameObject("share");
         ui->shareBtn = w->CreateGameObject("shareBtn");
         ui->restartBtn = w->CreateGameObject("restart");
+        ui->watchRewardedAdBtn = w->CreateGameObject("watchAd");
         w->Step();
     }
     void TearDown() override { AdDisplayer::gameCount = 0; }
@@ -174,6 +175,24 @@ TEST_F(AfterARun, EachRunEndsWithAtMostOnePopUpInTheOrderOfPreference) {
     EXPECT_EQ(Run(5), V{});
     EXPECT_EQ(Run(40), V{"interstitial"});
     EXPECT_EQ(Run(50), V{"share"});
+}
+
+TEST_F(AfterARun, TheCoinsOfferFollowsAnAdThatIsReadyOnlyAfterTheScreenCameUp) {
+    GameManager::SetGameCount(0);
+    scripted->rewardedReady = false;
+    ui->ShowStartUI();
+    w->Step();
+    EXPECT_FALSE(ui->watchRewardedAdBtn->activeSelf());
+    scripted->rewardedReady = true;  // the ad has loaded
+    w->Step();
+    EXPECT_TRUE(ui->watchRewardedAdBtn->activeSelf());
+    // During a run nothing is offered, whatever the ad does.
+    ui->ShowGameUI();
+    scripted->rewardedReady = false;
+    w->Step();
+    scripted->rewardedReady = true;
+    w->Step();
+    EXPECT_FALSE(ui->watchRewardedAdBtn->activeSelf());
 }
 
 }  // namespace
