@@ -60,10 +60,13 @@ static engine::Image* ButtonImage(engine::Button* button) {
 void ShareUIController::Awake() {
     gifButtonImage_ = ButtonImage(gifButton.get());
     pngButtonImage_ = ButtonImage(pngButton.get());
+    if (gifButtonImage_) gifButtonColor_ = gifButtonImage_->color;
+    if (pngButtonImage_) pngButtonColor_ = pngButtonImage_->color;
     containerRect_ = RectOf(container.get());
     LayoutNow(container.get());
     if (engine::RectTransform* frame = containerRect_.get()) {
         engine::Vector2 size = SizeOf(frame);
+        frameSize_ = size;
         if (staticImage)
             if (auto* rt = staticImage->rectTransform()) rt->sizeDelta = size;
         if (auto* rt = RectOf(clipPlayer.get())) rt->sizeDelta = size;
@@ -101,12 +104,16 @@ void ShareUIController::Update() {
     SetActive(qpLogo, isExportingGif && sharer && sharer->enableAttributionMark);
     services::MobileServices* ms = Services();
     SetActive(giphyLogo, ms && ms->IsGiphyBusy());
+    // A tint multiplies the button's own colour: white leaves it as drawn, grey dims it, and
+    // its white label stays readable on either.
     if (gifButtonImage_)
         gifButtonImage_->color =
-            ImageType == ImageFormat::GIF ? buttonEnableColor : buttonDisableColor;
+            gifButtonColor_ *
+            (ImageType == ImageFormat::GIF ? buttonEnableColor : buttonDisableColor);
     if (pngButtonImage_)
         pngButtonImage_->color =
-            ImageType == ImageFormat::PNG ? buttonEnableColor : buttonDisableColor;
+            pngButtonColor_ *
+            (ImageType == ImageFormat::PNG ? buttonEnableColor : buttonDisableColor);
     DrawClipFrame();
 }
 
@@ -152,29 +159,39 @@ void ShareUIController::LoadStaticImage() {
         auto sprite = engine::Sprite::Create(
             ImgTex, engine::RectInt{0, 0, ImgTex->width(), ImgTex->height()}, 100.0f, {0.5f, 0.5f});
         float spriteW = float(sprite->rect.w), spriteH = float(sprite->rect.h);
-        engine::RectTransform* rt = staticImage->rectTransform();
-        LayoutNow(staticImage->gameObject);
-        engine::Vector2 size = rt ? SizeOf(rt) : engine::Vector2{spriteW, spriteH};
-        float s = scaleMode == ScaleMode::AutoHeight ? size.x / spriteW : size.y / spriteH;
         staticImage->sprite = sprite;
-        // The native size of the sprite, scaled to fill the preview's width (or height).
-        if (rt) rt->sizeDelta = {spriteW, spriteH};
-        engine::Transform* node = staticImage->transform;
-        node->SetLocalScale(node->localScale() * s);
-        ScaleContainer(spriteW / spriteH);
+        // The picture fills the frame, its shape kept; its size is set, not its scale, so
+        // showing it again gives the same size.
+        staticImage->transform->SetLocalScale(engine::Vector3::one());
+        if (spriteH > 0.0f) ScaleContainer(spriteW / spriteH);
     }
     SetActive(clipPlayer, false);
     if (staticImage) staticImage->gameObject->SetActive(true);
 }
 
+engine::Vector2 ShareUIController::FitToFrame(float aspect) {
+    engine::Vector2 box = frameSize_;
+    if (!(box.x > 0.0f) || !(box.y > 0.0f)) {
+        if (engine::RectTransform* frame = containerRect_.get()) box = SizeOf(frame);
+    }
+    // The scale mode says which side is kept; the other follows the aspect, and when that
+    // would run out of the frame (a tall screenshot in a wide frame) both shrink to fit.
+    engine::Vector2 size = scaleMode == ScaleMode::AutoHeight
+                               ? engine::Vector2{box.x, box.x / aspect}
+                               : engine::Vector2{box.y * aspect, box.y};
+    if (size.y > box.y) size = {box.y * aspect, box.y};
+    if (size.x > box.x) size = {box.x, box.x / aspect};
+    return size;
+}
+
 void ShareUIController::ScaleContainer(float aspect) {
     engine::RectTransform* frame = containerRect_.get();
     if (!frame || !(aspect > 0.0f)) return;
-    engine::Vector2 size = SizeOf(frame);
-    if (scaleMode == ScaleMode::AutoHeight)
-        frame->sizeDelta = {size.x, size.x / aspect};
-    else
-        frame->sizeDelta = {size.y * aspect, size.y};
+    const engine::Vector2 size = FitToFrame(aspect);
+    frame->sizeDelta = size;
+    if (staticImage)
+        if (auto* rt = staticImage->rectTransform()) rt->sizeDelta = size;
+    if (auto* rt = RectOf(clipPlayer.get())) rt->sizeDelta = size;
 }
 
 void ShareUIController::SwitchFormat() {

@@ -88,6 +88,13 @@ class ShareUIController : public engine::Component {
     engine::Ref<engine::Image> gifButtonImage_;
     engine::Ref<engine::Image> pngButtonImage_;
     engine::Ref<engine::RectTransform> containerRect_;
+    // The preview frame's size as laid out: every picture or clip is fitted inside it.
+    engine::Vector2 frameSize_;
+    // The format buttons' own colours, which the state tints (multiplies).
+    engine::Color gifButtonColor_ = engine::Color::white();
+    engine::Color pngButtonColor_ = engine::Color::white();
+    // Fits a picture of that aspect inside the frame and sizes the preview nodes to it.
+    engine::Vector2 FitToFrame(float aspect);
     engine::Ref<services::ClipPlayer> player_;
     engine::Ref<engine::Image> clipImage_;
     std::shared_ptr<engine::Texture> clipFrame_;

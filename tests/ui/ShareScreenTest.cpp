@@ -99,10 +99,13 @@ TEST_F(ShareScreen, CreationHidesTheExtrasAndPreviewsTheClip) {
     EXPECT_FALSE(Shown(ui->noClipMsg));
     ASSERT_NE(ui->player(), nullptr);
     EXPECT_TRUE(ui->player()->isPlaying());
-    // AutoHeight keeps the frame's width and takes the clip's aspect.
-    EXPECT_FLOAT_EQ(ContainerSize().x, 800.0f);
-    EXPECT_FLOAT_EQ(ContainerSize().y, 1200.0f);
-    // The current format's button is lit, the other greyed.
+    // AutoHeight keeps the frame's width and takes the clip's aspect, unless the frame is too
+    // low for it (800 x 1000 for a 2:3 clip): then it fits the height, never running past
+    // the frame over the title or the toolbar.
+    EXPECT_NEAR(ContainerSize().x, 1000.0f * 32.0f / 48.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(ContainerSize().y, 1000.0f);
+    EXPECT_EQ(ui->clipPlayer->GetComponent<engine::RectTransform>()->sizeDelta, ContainerSize());
+    // The current format's button is lit, the other greyed: a tint of the button's own colour.
     EXPECT_EQ(ui->gifButton->GetComponent<engine::Image>()->color, ui->buttonEnableColor);
     EXPECT_EQ(ui->pngButton->GetComponent<engine::Image>()->color, ui->buttonDisableColor);
     // The clip's frames reach the preview image.
@@ -137,8 +140,18 @@ TEST_F(ShareScreen, PictureIsScaledToTheFrameAndSharedWithTheMessage) {
     Open();
     EXPECT_TRUE(ui->staticImage->gameObject->activeSelf());
     EXPECT_FALSE(Shown(ui->noImageMsg));
-    EXPECT_NEAR(ui->staticImage->transform->localScale().x, 800.0f / 1080.0f, 1e-5f);
-    EXPECT_NEAR(ContainerSize().y, 800.0f * 1920.0f / 1080.0f, 1e-2f);
+    // The picture fills the frame with its own shape: a 9:16 screenshot in an 800 x 1000
+    // frame is 562.5 x 1000, whatever the screenshot's pixel size, and stays so when shown
+    // again.
+    auto* picture = ui->staticImage->GetComponent<engine::RectTransform>();
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(ui->staticImage->transform->localScale(), engine::Vector3::one());
+        EXPECT_NEAR(ContainerSize().x, 1000.0f * 1080.0f / 1920.0f, 1e-2f);
+        EXPECT_FLOAT_EQ(ContainerSize().y, 1000.0f);
+        EXPECT_EQ(picture->sizeDelta, ContainerSize());
+        ui->SwitchFormat();
+        ui->SwitchFormat();
+    }
     ui->Share();
     const auto* share = scripted->LastRequest("SharePicture");
     ASSERT_NE(share, nullptr);
