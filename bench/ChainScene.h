@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "core/BallController.h"
-#include "core/EditorPathScript.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/World.h"
+#include "play/BallController.h"
+#include "play/EditorPathScript.h"
 
 namespace bench {
 

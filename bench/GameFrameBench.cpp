@@ -26,10 +26,10 @@
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
-#include "game/Autoplay.h"
-#include "game/GameData.h"
 #include "game/GameScene.h"
-#include "game/TraceWriter.h"
+#include "game/data/GameData.h"
+#include "game/tools/Autoplay.h"
+#include "game/tools/TraceWriter.h"
 #include "services/ServicesSystem.h"
 #include "services/desktop/DesktopServices.h"
 

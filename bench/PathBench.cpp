@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/EditorPathScript.h"
 #include "engine/app/Assets.h"
 #include "engine/scene/World.h"
-#include "game/LevelData.h"
+#include "game/data/LevelData.h"
+#include "play/EditorPathScript.h"
 
 using namespace beadline;
 

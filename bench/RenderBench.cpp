@@ -21,7 +21,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/BuiltinArt.h"
+#include "game/look/BuiltinArt.h"
 
 using namespace engine;
 

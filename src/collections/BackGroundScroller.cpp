@@ -1,9 +1,9 @@
 #include "collections/BackGroundScroller.h"
 
-#include "collections/BackGroundManager.h"
 #include "engine/scene/Layers.h"
-#include "flow/GameManager.h"
+#include "play/GameManager.h"
 #include "play/PlayerController.h"
+#include "state/BackGroundManager.h"
 
 using namespace engine;
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "collections/BackGround.h"
 #include "collections/CarouselScroller.h"
+#include "state/BackGround.h"
 
 namespace beadline {
 

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <vector>
 
-#include "collections/ItemUnlock.h"
 #include "engine/input/Input.h"
 #include "engine/math/Color.h"
 #include "engine/math/Mathf.h"
@@ -18,8 +17,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "flow/CoinManager.h"
-#include "ui/SoundManager.h"
+#include "state/CoinManager.h"
+#include "state/ItemUnlock.h"
+#include "state/SoundManager.h"
 
 namespace beadline {
 

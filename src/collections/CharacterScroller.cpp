@@ -1,8 +1,8 @@
 #include "collections/CharacterScroller.h"
 
-#include "collections/CharacterManager.h"
-#include "core/ObjectPooling.h"
 #include "engine/scene/Layers.h"
+#include "play/ObjectPooling.h"
+#include "state/CharacterManager.h"
 
 using namespace engine;
 

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "collections/CarouselScroller.h"
-#include "collections/Character.h"
+#include "state/Character.h"
 
 namespace beadline {
 

@@ -1,11 +1,11 @@
 #include "collections/LevelScroller.h"
 
-#include "collections/BackGroundManager.h"
-#include "collections/LevelManager.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Layers.h"
-#include "flow/GameManager.h"
+#include "play/GameManager.h"
 #include "play/PlayerController.h"
+#include "state/BackGroundManager.h"
+#include "state/LevelManager.h"
 
 using namespace engine;
 

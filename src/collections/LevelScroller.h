@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "collections/CarouselScroller.h"
-#include "collections/Level.h"
+#include "state/Level.h"
 
 namespace beadline {
 

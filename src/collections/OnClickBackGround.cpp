@@ -1,13 +1,13 @@
 #include "collections/OnClickBackGround.h"
 
-#include "collections/BackGroundManager.h"
 #include "collections/PopUpController.h"
 #include "collections/ScrollViewController.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Image.h"
-#include "flow/GameManager.h"
+#include "play/GameManager.h"
 #include "play/PlayerController.h"
-#include "ui/SoundManager.h"
+#include "state/BackGroundManager.h"
+#include "state/SoundManager.h"
 
 using namespace engine;
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "collections/BackGround.h"
 #include "collections/OnClickCharacter.h"
+#include "state/BackGround.h"
 
 namespace beadline {
 

@@ -1,12 +1,12 @@
 #include "collections/OnClickCharacter.h"
 
-#include "collections/CharacterManager.h"
 #include "collections/PopUpController.h"
 #include "collections/ScrollViewController.h"
-#include "core/ObjectPooling.h"
-#include "flow/CoinManager.h"
-#include "flow/GameManager.h"
-#include "ui/SoundManager.h"
+#include "play/GameManager.h"
+#include "play/ObjectPooling.h"
+#include "state/CharacterManager.h"
+#include "state/CoinManager.h"
+#include "state/SoundManager.h"
 
 using namespace engine;
 

@@ -2,13 +2,13 @@
 #include <optional>
 #include <string>
 
-#include "collections/Character.h"
 #include "collections/UnlockAction.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Outline.h"
+#include "state/Character.h"
 
 namespace beadline {
 

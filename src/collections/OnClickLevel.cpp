@@ -1,13 +1,13 @@
 #include "collections/OnClickLevel.h"
 
-#include "collections/LevelManager.h"
 #include "collections/PopUpController.h"
 #include "collections/ScrollViewController.h"
 #include "engine/scene/Transform.h"
-#include "flow/CoinManager.h"
-#include "flow/GameManager.h"
+#include "play/GameManager.h"
 #include "play/PlayerController.h"
-#include "ui/SoundManager.h"
+#include "state/CoinManager.h"
+#include "state/LevelManager.h"
+#include "state/SoundManager.h"
 
 using namespace engine;
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "collections/Level.h"
 #include "collections/OnClickBackGround.h"
+#include "state/Level.h"
 
 namespace beadline {
 

@@ -2,11 +2,7 @@
 
 #include <charconv>
 
-#include "collections/BackGroundManager.h"
-#include "collections/CharacterManager.h"
-#include "collections/LevelManager.h"
 #include "collections/OnClickLevel.h"
-#include "core/ObjectPooling.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
@@ -15,7 +11,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
-#include "flow/CoinManager.h"
+#include "play/ObjectPooling.h"
+#include "state/BackGroundManager.h"
+#include "state/CharacterManager.h"
+#include "state/CoinManager.h"
+#include "state/LevelManager.h"
 
 using namespace engine;
 

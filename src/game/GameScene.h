@@ -5,7 +5,7 @@
 
 #include "engine/render/Sprite.h"
 #include "engine/scene/GameObject.h"
-#include "game/GameData.h"
+#include "game/data/GameData.h"
 
 namespace engine {
 class AudioClip;

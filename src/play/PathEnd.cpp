@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/BallController.h"
-#include "core/EditorPathScript.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/World.h"
+#include "play/BallController.h"
+#include "play/EditorPathScript.h"
 #include "play/PlayerController.h"
 
 using namespace engine;

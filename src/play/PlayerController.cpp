@@ -6,11 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "collections/BackGroundManager.h"
-#include "collections/LevelManager.h"
-#include "core/BallController.h"
-#include "core/ObjectPooling.h"
-#include "core/Trace.h"
+#include "base/Trace.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/math/Quaternion.h"
@@ -28,11 +24,15 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "flow/CameraController.h"
-#include "flow/CameraWidthControl.h"
-#include "flow/GameManager.h"
-#include "flow/PlayFieldFit.h"
-#include "ui/SoundManager.h"
+#include "play/BallController.h"
+#include "play/CameraController.h"
+#include "play/CameraWidthControl.h"
+#include "play/GameManager.h"
+#include "play/ObjectPooling.h"
+#include "play/PlayFieldFit.h"
+#include "state/BackGroundManager.h"
+#include "state/LevelManager.h"
+#include "state/SoundManager.h"
 
 using engine::GameObject;
 using engine::Quaternion;

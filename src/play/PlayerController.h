@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/GameState.h"
 #include "engine/event/Event.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
@@ -9,7 +10,6 @@
 #include "engine/scene/Layers.h"
 #include "engine/time/Routine.h"
 #include "engine/ui/RectTransform.h"
-#include "flow/GameState.h"
 
 namespace engine {
 class LineRenderer;

@@ -1,6 +1,6 @@
 #include "services/ServicesSystem.h"
 
-#include "core/Trace.h"
+#include "base/Trace.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 

@@ -5,17 +5,17 @@
 #include <cmath>
 
 #include "../GameTestSupport.h"
-#include "collections/BackGroundManager.h"
-#include "collections/CharacterManager.h"
 #include "collections/CharacterScroller.h"
-#include "collections/LevelManager.h"
 #include "collections/LevelScroller.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
-#include "flow/CoinManager.h"
-#include "ui/SoundManager.h"
+#include "state/BackGroundManager.h"
+#include "state/CharacterManager.h"
+#include "state/CoinManager.h"
+#include "state/LevelManager.h"
+#include "state/SoundManager.h"
 
 using namespace beadline;
 using namespace engine;

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "../GameTestSupport.h"
-#include "collections/Character.h"
-#include "collections/CharacterManager.h"
-#include "collections/Level.h"
-#include "collections/LevelManager.h"
-#include "flow/CoinManager.h"
+#include "state/Character.h"
+#include "state/CharacterManager.h"
+#include "state/CoinManager.h"
+#include "state/Level.h"
+#include "state/LevelManager.h"
 
 using namespace beadline;
 

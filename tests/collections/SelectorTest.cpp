@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "../GameTestSupport.h"
-#include "collections/BackGroundManager.h"
-#include "collections/CharacterManager.h"
-#include "collections/LevelManager.h"
 #include "collections/OnClickLevel.h"
 #include "collections/PopUpController.h"
 #include "collections/ScrollViewController.h"
@@ -16,9 +13,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
-#include "flow/CoinManager.h"
-#include "flow/GameManager.h"
-#include "ui/SoundManager.h"
+#include "play/GameManager.h"
+#include "state/BackGroundManager.h"
+#include "state/CharacterManager.h"
+#include "state/CoinManager.h"
+#include "state/LevelManager.h"
+#include "state/SoundManager.h"
 
 using namespace beadline;
 using namespace engine;

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "../GameTestSupport.h"
-#include "core/BallController.h"
-#include "core/EditorPathScript.h"
-#include "core/Trace.h"
+#include "base/Trace.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/World.h"
-#include "flow/CoinManager.h"
-#include "flow/GameManager.h"
-#include "flow/ScoreManager.h"
+#include "play/BallController.h"
+#include "play/EditorPathScript.h"
+#include "play/GameManager.h"
 #include "play/PlayerController.h"
+#include "state/CoinManager.h"
+#include "state/ScoreManager.h"
 
 namespace beadline::test::chain {
 

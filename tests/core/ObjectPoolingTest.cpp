@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "../GameTestSupport.h"
-#include "core/ObjectPooling.h"
 #include "engine/log/Log.h"
+#include "play/ObjectPooling.h"
 
 using namespace beadline;
 

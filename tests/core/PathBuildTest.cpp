@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "../GameTestSupport.h"
-#include "core/EditorPathScript.h"
-#include "core/Points.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/World.h"
+#include "play/EditorPathScript.h"
+#include "play/Points.h"
 
 namespace beadline {
 namespace {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "../GameTestSupport.h"
-#include "core/BallController.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
-#include "flow/CameraController.h"
-#include "flow/CameraWidthControl.h"
-#include "flow/PlayFieldFit.h"
-#include "flow/Sort.h"
+#include "play/BallController.h"
+#include "play/CameraController.h"
+#include "play/CameraWidthControl.h"
+#include "play/PlayFieldFit.h"
+#include "play/Sort.h"
 
 namespace beadline {
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "../GameTestSupport.h"
-#include "flow/GameManager.h"
-#include "flow/ScoreManager.h"
+#include "play/GameManager.h"
 #include "play/PlayerController.h"
+#include "state/ScoreManager.h"
 
 using namespace beadline;
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "../GameTestSupport.h"
-#include "flow/CoinManager.h"
-#include "flow/ScoreManager.h"
+#include "state/CoinManager.h"
+#include "state/ScoreManager.h"
 
 using namespace beadline;
 

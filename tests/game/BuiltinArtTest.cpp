@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "../GameTestSupport.h"
-#include "game/BuiltinArt.h"
+#include "game/look/BuiltinArt.h"
 
 using namespace beadline;
 using Style = BuiltinArt::BallStyle;

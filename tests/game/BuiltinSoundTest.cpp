@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/audio/AudioClip.h"
-#include "game/BuiltinSound.h"
-#include "ui/SoundManager.h"
+#include "game/look/BuiltinSound.h"
+#include "state/SoundManager.h"
 
 using namespace beadline;
 

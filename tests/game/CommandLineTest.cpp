@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/CommandLine.h"
+#include "game/tools/CommandLine.h"
 
 namespace beadline {
 namespace {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "../GameTestSupport.h"
-#include "game/GameData.h"
+#include "game/data/GameData.h"
 
 using namespace beadline;
 

@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "../GameTestSupport.h"
-#include "collections/LevelManager.h"
-#include "core/ObjectPooling.h"
-#include "flow/CoinManager.h"
-#include "flow/GameManager.h"
-#include "flow/ScoreManager.h"
-#include "game/GameData.h"
 #include "game/GameScene.h"
-#include "game/LevelWatcher.h"
+#include "game/data/GameData.h"
+#include "game/tools/LevelWatcher.h"
+#include "play/GameManager.h"
+#include "play/ObjectPooling.h"
+#include "state/CoinManager.h"
+#include "state/LevelManager.h"
+#include "state/ScoreManager.h"
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine/log/Log.h"
-#include "ui/SoundManager.h"
+#include "state/SoundManager.h"
 
 namespace beadline {
 namespace {

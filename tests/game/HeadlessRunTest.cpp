@@ -9,19 +9,20 @@
 #include <nlohmann/json.hpp>
 
 #include "../GameTestSupport.h"
+#include "main/RunGame.h"
 
 namespace beadline {
 namespace {
 
-struct GameRun {
+struct RunResult {
     int exitCode = -1;
     std::string output;
     std::vector<nlohmann::json> events;
     std::string traceText;
 };
 
-GameRun Play(const test::TempDir& dir, const std::string& name, const std::string& args) {
-    GameRun r;
+RunResult Play(const test::TempDir& dir, const std::string& name, const std::string& args) {
+    RunResult r;
     std::string trace = dir.File(name + ".jsonl");
     std::string data = dir.File(name + "-data");
     std::string out = dir.File(name + ".out");
@@ -49,7 +50,7 @@ const char* const kQuickLoss = "--autoplay --seed 7 --set GameManager.moveBallSp
 
 TEST(HeadlessRunTest, TheBotPlaysARunToItsEndAndEveryHitSettles) {
     test::TempDir dir;
-    GameRun run =
+    RunResult run =
         Play(dir, "bot", std::string(kQuickLoss) + " --record '" + dir.File("bot.rec") + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("summary frames="), std::string::npos);
@@ -78,16 +79,16 @@ TEST(HeadlessRunTest, TheBotPlaysARunToItsEndAndEveryHitSettles) {
     EXPECT_EQ(openHits, 0) << "a hit never settled";
 
     // The same seed and inputs give the same run; so does the replay of its recording.
-    GameRun again = Play(dir, "again", kQuickLoss);
+    RunResult again = Play(dir, "again", kQuickLoss);
     EXPECT_EQ(again.traceText, run.traceText);
-    GameRun replay = Play(dir, "replay", "--replay '" + dir.File("bot.rec") + "'");
+    RunResult replay = Play(dir, "replay", "--replay '" + dir.File("bot.rec") + "'");
     ASSERT_EQ(replay.exitCode, 0) << replay.output;
     EXPECT_EQ(replay.traceText, run.traceText);
 }
 
 // Runs the executable with a home, data and temporary folder of the test's own.
-GameRun PlayAsUser(const test::TempDir& dir, const std::string& name, const std::string& args) {
-    GameRun r;
+RunResult PlayAsUser(const test::TempDir& dir, const std::string& name, const std::string& args) {
+    RunResult r;
     std::string out = dir.File(name + ".out");
     std::string cmd = "mkdir -p '" + dir.File("home") + "' '" + dir.File("tmp") + "' && HOME='" +
                       dir.File("home") + "' XDG_DATA_HOME='" + dir.File("home") + "' TMPDIR='" +
@@ -111,7 +112,7 @@ size_t FilesUnder(const std::string& folder) {
 
 TEST(HeadlessRunTest, WithoutADataFolderTheBotLeavesThePlayersSaveAlone) {
     test::TempDir dir;
-    GameRun run = PlayAsUser(dir, "bot", std::string(kQuickLoss) + " --headless");
+    RunResult run = PlayAsUser(dir, "bot", std::string(kQuickLoss) + " --headless");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("runs=1 scores="), std::string::npos) << run.output;
     // Nothing in the user's data folder, and the throw-away store is gone.
@@ -119,7 +120,7 @@ TEST(HeadlessRunTest, WithoutADataFolderTheBotLeavesThePlayersSaveAlone) {
     EXPECT_EQ(FilesUnder(dir.File("tmp")), 0u);
 
     // With a folder named, the store is kept there.
-    GameRun kept = PlayAsUser(
+    RunResult kept = PlayAsUser(
         dir, "kept", std::string(kQuickLoss) + " --headless --data-dir '" + dir.File("kept") + "'");
     ASSERT_EQ(kept.exitCode, 0) << kept.output;
     EXPECT_TRUE(std::filesystem::exists(dir.File("kept") + "/prefs.sqlite"));
@@ -127,14 +128,14 @@ TEST(HeadlessRunTest, WithoutADataFolderTheBotLeavesThePlayersSaveAlone) {
 
 TEST(HeadlessRunTest, TheBotsCapAndAPictureEndTheRunAndTheSummarySaysSo) {
     test::TempDir dir;
-    GameRun capped = PlayAsUser(dir, "capped", "--headless --autoplay --runs 5 --max-seconds 4");
+    RunResult capped = PlayAsUser(dir, "capped", "--headless --autoplay --runs 5 --max-seconds 4");
     ASSERT_EQ(capped.exitCode, 0) << capped.output;
     EXPECT_NE(capped.output.find("game_seconds=4.000"), std::string::npos) << capped.output;
     EXPECT_NE(capped.output.find("runs=0 scores= total=0 best=0 cut_run_score="), std::string::npos)
         << capped.output;
     EXPECT_NE(capped.output.find("0 of 5 runs finished"), std::string::npos) << capped.output;
 
-    GameRun shot = PlayAsUser(
+    RunResult shot = PlayAsUser(
         dir, "shot", "--headless --autoplay --screenshot '" + dir.File("at3.png") + "' --at 3");
     ASSERT_EQ(shot.exitCode, 0) << shot.output;
     EXPECT_TRUE(std::filesystem::exists(dir.File("at3.png")));
@@ -143,10 +144,10 @@ TEST(HeadlessRunTest, TheBotsCapAndAPictureEndTheRunAndTheSummarySaysSo) {
 
 TEST(HeadlessRunTest, BadDataOrArgumentsStopTheGameWithAMessage) {
     test::TempDir dir;
-    GameRun bad = Play(dir, "bad", "--set GameManager.noSuchField=1");
+    RunResult bad = Play(dir, "bad", "--set GameManager.noSuchField=1");
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.output.find("noSuchField"), std::string::npos) << bad.output;
-    GameRun usage = Play(dir, "usage", "--frames");
+    RunResult usage = Play(dir, "usage", "--frames");
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_NE(usage.output.find("missing value for --frames"), std::string::npos) << usage.output;
 }
@@ -166,6 +167,32 @@ TEST(HeadlessRunTest, ATraceThatCannotBeWrittenWholeFailsTheRun) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << os.str();
     EXPECT_NE(os.str().find("the trace /dev/full could not be written whole"), std::string::npos)
         << os.str();
+}
+
+// The program is a thin call of RunGame: the same command line run in the test's own process
+// plays the same run, writes the same trace and reports on the stream it is given.
+TEST(HeadlessRunTest, RunGameInProcessPlaysTheProgramsRun) {
+    test::TempDir dir;
+    RunResult program = Play(dir, "program", kQuickLoss);
+    ASSERT_EQ(program.exitCode, 0) << program.output;
+
+    const std::string outFile = dir.File("inproc.out"), traceFile = dir.File("inproc.jsonl");
+    std::FILE* out = std::fopen(outFile.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::vector<std::string> args = {"--headless", "--data-dir", dir.File("inproc-data"), "--trace",
+                                     traceFile};
+    std::istringstream quick(kQuickLoss);
+    for (std::string a; quick >> a;)
+        args.push_back(a);
+    int code = RunGame(args, GameIo{out, out});
+    std::fclose(out);
+    EXPECT_EQ(code, 0);
+    std::ifstream t(traceFile), o(outFile);
+    std::stringstream trace, output;
+    trace << t.rdbuf();
+    output << o.rdbuf();
+    EXPECT_EQ(trace.str(), program.traceText);
+    EXPECT_NE(output.str().find("summary frames="), std::string::npos) << output.str();
 }
 
 }  // namespace

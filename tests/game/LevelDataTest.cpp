@@ -8,16 +8,16 @@
 #include <nlohmann/json.hpp>
 
 #include "../GameTestSupport.h"
-#include "collections/Level.h"
-#include "core/EditorPathScript.h"
-#include "core/Points.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/World.h"
-#include "game/GameData.h"
-#include "game/LevelData.h"
-#include "game/LevelPreview.h"
+#include "game/data/GameData.h"
+#include "game/data/LevelData.h"
+#include "game/look/LevelPreview.h"
+#include "play/EditorPathScript.h"
+#include "play/Points.h"
+#include "state/Level.h"
 
 namespace beadline {
 namespace {

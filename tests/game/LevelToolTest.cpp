@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../GameTestSupport.h"
-#include "game/LevelTool.h"
+#include "game/tools/LevelTool.h"
 
 namespace beadline {
 namespace {

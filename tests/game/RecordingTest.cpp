@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "../GameTestSupport.h"
-#include "game/Recording.h"
+#include "game/tools/Recording.h"
 
 namespace beadline {
 namespace {

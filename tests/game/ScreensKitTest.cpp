@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/UiKit.h"
+#include "game/look/UiKit.h"
 
 namespace beadline {
 namespace {

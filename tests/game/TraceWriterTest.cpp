@@ -3,9 +3,9 @@
 #include <fstream>
 
 #include "../GameTestSupport.h"
-#include "flow/GameManager.h"
-#include "flow/ScoreManager.h"
-#include "game/TraceWriter.h"
+#include "game/tools/TraceWriter.h"
+#include "play/GameManager.h"
+#include "state/ScoreManager.h"
 
 namespace beadline {
 namespace {

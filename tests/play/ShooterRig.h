@@ -9,12 +9,7 @@
 #include <vector>
 
 #include "../GameTestSupport.h"
-#include "collections/BackGroundManager.h"
-#include "collections/LevelManager.h"
-#include "core/BallController.h"
-#include "core/EditorPathScript.h"
-#include "core/ObjectPooling.h"
-#include "core/Trace.h"
+#include "base/Trace.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider.h"
@@ -26,10 +21,15 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "flow/GameManager.h"
-#include "flow/ScoreManager.h"
+#include "play/BallController.h"
+#include "play/EditorPathScript.h"
+#include "play/GameManager.h"
+#include "play/ObjectPooling.h"
 #include "play/PlayerController.h"
 #include "play/ShooterLooks.h"
+#include "state/BackGroundManager.h"
+#include "state/LevelManager.h"
+#include "state/ScoreManager.h"
 
 namespace beadline::test {
 

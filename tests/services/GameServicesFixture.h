@@ -11,7 +11,7 @@
 
 #include "../GameTestSupport.h"
 #include "engine/scene/GameObject.h"
-#include "flow/GameManager.h"
+#include "play/GameManager.h"
 #include "services/ServicesSystem.h"
 #include "services/scripted/ScriptedServices.h"
 

@@ -4,9 +4,9 @@
 
 #include "ServicesTestSupport.h"
 #include "engine/scene/World.h"
+#include "services/HouseAdsView.h"
 #include "services/ServicesSystem.h"
 #include "services/desktop/DesktopServices.h"
-#include "services/desktop/HouseAdsView.h"
 
 using namespace beadline::services;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Trace.h"
+#include "base/Trace.h"
 #include "engine/scene/World.h"
 #include "services/ServicesSystem.h"
 #include "services/scripted/ScriptedServices.h"

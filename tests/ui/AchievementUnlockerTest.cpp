@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "../services/GameServicesFixture.h"
-#include "flow/ScoreManager.h"
-#include "ui/AchievementUnlocker.h"
+#include "screens/AchievementUnlocker.h"
+#include "state/ScoreManager.h"
 
 using namespace beadline;
 

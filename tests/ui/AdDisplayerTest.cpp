@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../services/GameServicesFixture.h"
-#include "ui/AdDisplayer.h"
+#include "screens/AdDisplayer.h"
 
 using namespace beadline;
 

@@ -9,11 +9,11 @@
 #include "services/scripted/ScriptedServices.h"
 
 #include "collections/PopUpController.h"
-#include "ui/AndroidBackButtonHandler.h"
-#include "ui/BackKeyTarget.h"
-#include "ui/PremiumFeaturesManager.h"
-#include "ui/RewardUIController.h"
-#include "ui/UIManager.h"
+#include "screens/AndroidBackButtonHandler.h"
+#include "screens/BackKeyTarget.h"
+#include "screens/PremiumFeaturesManager.h"
+#include "screens/RewardUIController.h"
+#include "screens/UIManager.h"
 
 using namespace beadline;
 using engine::GameObject;

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "../services/GameServicesFixture.h"
-#include "flow/ScoreManager.h"
-#include "ui/AdDisplayer.h"
-#include "ui/PopUpQueue.h"
-#include "ui/PremiumFeaturesManager.h"
-#include "ui/RatingRequester.h"
-#include "ui/ScreenshotSharer.h"
-#include "ui/UIManager.h"
+#include "screens/AdDisplayer.h"
+#include "screens/PopUpQueue.h"
+#include "screens/PremiumFeaturesManager.h"
+#include "screens/RatingRequester.h"
+#include "screens/ScreenshotSharer.h"
+#include "screens/UIManager.h"
+#include "state/ScoreManager.h"
 
 using namespace beadline;
 using Kind = PopUpQueue::Kind;

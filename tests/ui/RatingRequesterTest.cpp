@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "../services/GameServicesFixture.h"
-#include "ui/RatingRequester.h"
-#include "ui/Utilities.h"
+#include "screens/RatingRequester.h"
+#include "screens/Utilities.h"
 
 using namespace beadline;
 

@@ -5,7 +5,7 @@
 
 #include "../services/GameServicesFixture.h"
 #include "engine/app/DateTime.h"
-#include "ui/DailyRewardController.h"
+#include "screens/DailyRewardController.h"
 
 using namespace beadline;
 using engine::DateTime;

@@ -5,9 +5,9 @@
 #include "../services/GameServicesFixture.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Text.h"
-#include "flow/CoinManager.h"
-#include "ui/RewardUIController.h"
-#include "ui/SoundManager.h"
+#include "screens/RewardUIController.h"
+#include "state/CoinManager.h"
+#include "state/SoundManager.h"
 
 using namespace beadline;
 

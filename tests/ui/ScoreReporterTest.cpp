@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../services/GameServicesFixture.h"
-#include "flow/ScoreManager.h"
-#include "ui/ScoreReporter.h"
+#include "screens/ScoreReporter.h"
+#include "state/ScoreManager.h"
 
 using namespace beadline;
 

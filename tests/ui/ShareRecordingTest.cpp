@@ -9,8 +9,8 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
 #include "play/PlayerController.h"
-#include "ui/PremiumFeaturesManager.h"
-#include "ui/ScreenshotSharer.h"
+#include "screens/PremiumFeaturesManager.h"
+#include "screens/ScreenshotSharer.h"
 
 using namespace beadline;
 namespace st = beadline::services::servicestest;

@@ -6,12 +6,12 @@
 #include "../services/ServicesTestSupport.h"
 #include "engine/log/Log.h"
 #include "engine/ui/RectTransform.h"
-#include "flow/ScoreManager.h"
+#include "screens/AppInfo.h"
+#include "screens/PremiumFeaturesManager.h"
+#include "screens/ScreenshotSharer.h"
+#include "screens/ShareUIController.h"
 #include "services/ClipPlayer.h"
-#include "ui/AppInfo.h"
-#include "ui/PremiumFeaturesManager.h"
-#include "ui/ScreenshotSharer.h"
-#include "ui/ShareUIController.h"
+#include "state/ScoreManager.h"
 
 using namespace beadline;
 

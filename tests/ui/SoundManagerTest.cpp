@@ -6,7 +6,7 @@
 #include "../GameTestSupport.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "ui/SoundManager.h"
+#include "state/SoundManager.h"
 
 using namespace beadline;
 

@@ -6,8 +6,8 @@
 
 #include "../GameTestSupport.h"
 #include "engine/math/Random.h"
-#include "ui/AppInfo.h"
-#include "ui/Utilities.h"
+#include "screens/AppInfo.h"
+#include "screens/Utilities.h"
 
 using namespace beadline;
 

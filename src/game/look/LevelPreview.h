@@ -1,0 +1,40 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/render/Texture.h"
+#include "game/data/GameData.h"
+#include "game/data/LevelData.h"
+
+namespace engine {
+class RenderDevice;
+}
+
+namespace beadline {
+
+// What a level picture shows besides the play field and the track.
+struct LevelPictureOptions {
+    int width = 540;
+    int height = 960;
+    // The designer's guides: a circle of radius 0.5 at every control point, lines to its two
+    // handles and circles of radius 0.1 at them, in the track's colour.
+    bool guides = false;
+    // Wall outlines and the shooter position.
+    bool walls = false;
+    // The background painted on the play field; a plain gradient when null.
+    const BackgroundDef* background = nullptr;
+};
+
+// Draws the level as the game shows it at the start of a run (play field, background, track)
+// through `device`, seen by a camera 18 world units across like the game's. The level is built
+// in a world of its own, so drawing never touches the game's scene. Null when the level's path
+// cannot be built.
+std::shared_ptr<engine::Texture> RenderLevelThumbnail(engine::RenderDevice& device,
+                                                      const LevelDef& level,
+                                                      const LevelPictureOptions& options);
+
+// The same on an off-screen software renderer, written as a PNG. False with `error` set.
+bool WriteLevelPreview(const LevelDef& level, const std::string& pngPath,
+                       const LevelPictureOptions& options, std::string& error);
+
+}  // namespace beadline

@@ -1,0 +1,416 @@
+// Contacts of a ball and the insertion of a shot ball into the chain: the ball is placed next
+// to the ball it touched while the stretch on one side steps forward a slot, and stretches
+// that touch are joined.
+#include <algorithm>
+
+#include "base/Trace.h"
+#include "engine/log/Log.h"
+#include "engine/math/Quaternion.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/World.h"
+#include "play/BallController.h"
+#include "play/ChainSupport.h"
+#include "play/EditorPathScript.h"
+#include "play/PlayerController.h"
+
+namespace beadline {
+
+using engine::Vector3;
+
+namespace {
+
+const std::string kDisable = "Disable";
+const std::string kPlane = "Plane";
+
+}  // namespace
+
+void BallController::MakeKinematicTrigger() {
+    if (auto* body = GetComponent<engine::Rigidbody>()) body->isKinematic = true;
+    for (auto* collider : gameObject->GetComponents<engine::Collider>())
+        collider->isTrigger = true;
+}
+
+void BallController::OnCollisionEnter(const engine::Collision& collision) {
+    chain::PlaySlot(&SoundManager::hitWallSound);
+    if (collision.contactCount() > 0) {
+        const Vector3 up = transform->up();
+        const Vector3 mirrored = Vector3::Reflect(up, collision.contacts[0].normal);
+        transform->SetRotation(engine::Quaternion::FromToRotation(up, mirrored) *
+                               transform->rotation());
+    }
+}
+
+void BallController::OnCollisionExit(const engine::Collision& /*collision*/) {
+    MakeKinematicTrigger();
+}
+
+void BallController::OnTriggerEnter(engine::Collider& otherCollider) {
+    engine::GameObject* other = otherCollider.gameObject;
+    if (!other) return;
+    // Every rule that reads the other ball's record needs the other object to be a ball; any
+    // other collider that is neither a wall nor a recycle zone takes part in no rule.
+    engine::Ref<BallController> oc = other->GetComponent<BallController>();
+    const bool disable = other->CompareTag(kDisable);
+    const bool plane = other->CompareTag(kPlane);
+    const bool neitherTag = !disable && !plane;
+
+    MakeKinematicTrigger();
+
+    if (disable) {
+        if (isLeader && oldBall) oldBall->isLeader = true;
+        if (gameObject->activeInHierarchy()) LeavePlay();
+    }
+
+    // A bomb is left to the explosion rule below, so it explodes on the wall instead of
+    // vanishing unexploded.
+    if (isShootBall && plane && !isBoomBall) {
+        chain::PlaySlot(&SoundManager::hitWallSound);
+        if (PlayerController* shooter = Shooter()) {
+            if (shooter->trail) {
+                shooter->trail->transform->SetParent(nullptr);
+                shooter->trail->SetActive(false);
+            }
+            shooter->shoot = false;
+            shooter->shootBall = nullptr;
+            shooter->CreateShootBall();
+        }
+        LeavePlay();
+    }
+
+    if (isBoomBall && !hasCollision && !disable) {
+        BlowUp(transform->position(), chain::CurrentTuning().bombBallExplosionRadius);
+        hasCollision = true;
+    }
+
+    if (!oc || !neitherTag) return;
+    BallController& o = *oc;
+
+    if (isShootBall && !isBoomBall && !hasCollision && !o.isBoomBall) {
+        chain::PlaySlot(&SoundManager::hitBallSound);
+        Vector3 p = transform->position();
+        if (o.previousBall)
+            p = p + transform->up() *
+                        (chain::CurrentTuning().shootBallSpeed * time().deltaTime() * 0.25f);
+        const Vector3 otherPos = o.transform->position();
+        const Vector3 back =
+            otherPos + (o.Waypoint(o.currentWayPointID - 1) - otherPos).normalized();
+        const Vector3 front = otherPos + (o.Waypoint(o.currentWayPointID) - otherPos).normalized();
+        if (Vector3::Distance(p, back) <= Vector3::Distance(p, front))
+            AddBallToPath(o, false);
+        else if (o.previousBall)
+            AddBallToPath(*o.previousBall, false);
+        else
+            AddBallToPath(o, true);
+        triggerObject = oc;
+        hasCollision = true;
+    }
+
+    // A moving stretch catches up with a stopped one. The stopped ball must not belong to this
+    // stretch: a ball just spawned behind the front can touch it, and can still carry the
+    // stopped flag of its last time in play.
+    if (!isBoomBall && move && !isMovingToPosition && !o.isMovingToPosition && o.isInterrupted &&
+        !isInterrupted && !isShootBall && !o.isShootBall && !previousBall && !o.oldBall &&
+        !o.isMoveBack && !o.moveBack && !o.isBoomBall && !isMovingForward &&
+        !chain::StretchAheadReaches(&o, this))
+        PushPreviousBall(o);
+
+    // A pulled-back stretch reaches the stretch behind it.
+    if (!isBoomBall && !oldBall && isMoveBack && !isMovingToPosition && !o.previousBall &&
+        SameColor(o) && !o.isBoomBall && !o.moveBack && !o.isMovingBack)
+        StopPullBallBack(o);
+
+    // A gliding shot ball at the rear of its stretch meets the front of the stretch behind.
+    if (hasCollision && oc != triggerObject && isMovingToPosition && isInterrupted && !oldBall &&
+        previousBall && !o.previousBall && oc != previousBall && oc != oldBall && !o.isShootBall) {
+        hasConnection = true;
+        isBehind = false;
+        connectObject = oc;
+    }
+
+    // The front of a stretch meets the rear of the stretch ahead across a colour gap.
+    if ((isMovingForward || (!isMoveBack && !isMovingBack && !move && oc == previousColorBall &&
+                             o.oldColorBall == this)) &&
+        !o.oldBall && !o.isMovingToPosition && !o.isMovingForward && !o.isMovingBack &&
+        !o.isMoveBack && !previousBall && !o.isShootBall && !isMovingToPosition &&
+        !chain::StretchAheadReaches(&o, this)) {
+        if (oc == previousColorBall || o.oldColorBall == this) {
+            hasConnection = true;
+            MakeConnectBetweenBall(*this, o, true, false);
+            o.hasMakeConnection = true;
+        }
+    }
+
+    // A gliding shot ball at the front of its stretch meets the rear of a stopped stretch.
+    if (isMovingToPosition && oc != triggerObject && o.isInterrupted && !o.oldBall &&
+        !previousBall && oldBall && hasCollision && !o.isShootBall && !isMovingForward) {
+        hasConnection = true;
+        isBehind = true;
+        connectObject = oc;
+        isInterrupted = oldBall->isInterrupted;
+    }
+}
+
+void BallController::AddBallToPath(BallController& reference, bool isPreviousNull) {
+    engine::Ref<BallController> r = &reference;
+    Trace::EmitWith("Insert", [&] {
+        return Trace::Fields{{"ball", chain::IdOf(*this)},
+                             {"at", chain::IdOf(reference)},
+                             {"front", isPreviousNull}};
+    });
+    if (reference.isInterrupted) isInterrupted = true;
+    PlayerController* shooter = Shooter();
+    if (shooter) shooter->collision();
+
+    Vector3 target;
+    engine::Ref<BallController> neighbour;
+    if (reference.oldBall && !isPreviousNull) {
+        BallController& behind = *reference.oldBall;
+        reference.MoveFoward();
+        currentWayPointID = reference.currentWayPointID;
+        const Vector3 from = behind.transform->position();
+        target = from + (reference.transform->position() - from).normalized();
+        neighbour = reference.oldBall;
+    } else if (isPreviousNull) {
+        int n = reference.currentWayPointID;
+        target = reference.CalculateDistanceAhead(reference.transform->position(),
+                                                  reference.currentWayPointID, n);
+        currentWayPointID = n;
+        neighbour = r;
+    } else {
+        BallController* across = reference.oldColorBall.get();
+        if (across &&
+            Vector3::Distance(across->transform->position(), reference.transform->position()) <=
+                2.0f * reference.scaleMagnitude) {
+            int n = across->currentWayPointID;
+            target = across->CalculateDistanceAhead(across->transform->position(),
+                                                    across->currentWayPointID, n);
+            currentWayPointID = n;
+        } else {
+            target = CalculateDistanceBehind(reference);
+        }
+    }
+    StartRoutine(MoveToPosition(target));
+
+    // A shot next to a run of two or more of its colour is never linked: it glides in and the
+    // run explodes when the glide ends.
+    BallController* match = nullptr;
+    if (reference.sameColorRange >= 2 && SameColor(reference))
+        match = &reference;
+    else if (neighbour && neighbour->sameColorRange >= 2 && SameColor(*neighbour))
+        match = neighbour.get();
+    if (match) {
+        if (shooter) shooter->scoreRange = match->sameColorRange + 1;
+        destroy = true;
+        collisionObject = match;
+    } else {
+        if (isPreviousNull) {
+            oldBall = r;
+            reference.previousBall = this;
+            previousBall = nullptr;
+        } else {
+            if (reference.oldBall) {
+                oldBall = reference.oldBall;
+                reference.oldBall->previousBall = this;
+            }
+            previousBall = r;
+            reference.oldBall = this;
+        }
+        speed = chain::CurrentTuning().moveBallSpeed;
+        if (shooter && shooter->path) pathFollow = shooter->path->GetComponent<EditorPathScript>();
+        isShootBall = false;
+
+        BallController* p = previousBall.get();
+        BallController* o = oldBall.get();
+        if (p && o && reference.sameColorRange >= 2 && p->SameColor(*o) && !SameColor(*p)) {
+            // The shot splits a run in two; each half renumbers itself.
+            const int range = reference.sameColorRange;
+            const int k = reference.orderOfBall;
+            o->SetRangeColorBallBackward(range - k);
+            o->SetOrderOfBallBackward(range - k, range - k - 1);
+            p->SetRangeColorBallForward(k);
+            p->SetOrderOfBallForward(k);
+        }
+        if (p && SameColor(*p)) {
+            previousColorBall = p->previousColorBall;
+            oldColorBall = p->oldColorBall;
+            engine::Ref<BallController> f = o ? engine::Ref<BallController>(o) : oldColorBall;
+            if (f) f->SetPreviousColorBall(this);
+            ResetColorRange();
+        } else if (o && SameColor(*o)) {
+            previousColorBall = o->previousColorBall;
+            oldColorBall = o->oldColorBall;
+            engine::Ref<BallController> g = p ? engine::Ref<BallController>(p) : previousColorBall;
+            if (g) g->SetOldColorBall(this);
+            ResetColorRange();
+        } else {
+            if (p) {
+                previousColorBall = p;
+                if (!o) {
+                    oldColorBall = p->oldColorBall;
+                    if (oldColorBall) oldColorBall->SetPreviousColorBall(this);
+                }
+                p->oldColorBall = this;
+            }
+            if (!o) {
+                ResetColorRange();
+            } else {
+                oldColorBall = o;
+                if (!p) {
+                    previousColorBall = o->previousColorBall;
+                    if (previousColorBall) previousColorBall->SetOldColorBall(this);
+                }
+                o->SetPreviousColorBall(this);
+                ResetColorRange();
+            }
+        }
+    }
+
+    if (shooter) {
+        shooter->shoot = false;
+        shooter->shootBall = nullptr;
+        shooter->CreateShootBall();
+    }
+}
+
+engine::Routine BallController::MoveToPosition(Vector3 target) {
+    constexpr double kRunTime = 0.11;
+    const double startTime = time().now();
+    const engine::Quaternion startRotation = transform->rotation();
+    while (time().now() - startTime < kRunTime) {
+        isMovingToPosition = true;
+        const float f = static_cast<float>((time().now() - startTime) / kRunTime);
+        transform->SetRotation(
+            engine::Quaternion::Slerp(startRotation, engine::Quaternion::identity(), f));
+        transform->SetPosition(Vector3::Lerp(transform->position(), target, f));
+        co_await engine::WaitNextFrame();
+    }
+    transform->SetPosition(target);
+    transform->SetRotation(engine::Quaternion::identity());
+    isMovingToPosition = false;
+
+    PlayerController* shooter = Shooter();
+    if (destroy) {
+        chain::PlaySlot(&SoundManager::score);
+        const int points = shooter ? shooter->scoreRange : 0;
+        chain::AddPoints(points);
+        if (shooter) shooter->AddScore(transform->position(), points);
+        engine::Ref<BallController> node = collisionObject;
+        if (node) {
+            pendingRemoved_ = node != this ? 1 : 0;
+            node->isNodeBall = true;
+            node->DestroySameColorBall(false);
+        }
+        if (node != this) {
+            Unlink();
+            LeavePlay();
+        }
+        co_return;
+    }
+
+    const bool connected = hasConnection;
+    if (hasConnection) {
+        engine::Ref<BallController> other = connectObject;
+        if (other) {
+            if (isBehind) {
+                MakeConnectBetweenBall(*this, *other, true, true);
+                if (other && other->gameObject->activeInHierarchy())
+                    other->FixBeforeMove(transform->position(), currentWayPointID);
+            } else {
+                MakeConnectBetweenBall(*other, *this, true, true);
+                if (gameObject->activeInHierarchy())
+                    FixBeforeMove(other->transform->position(), other->currentWayPointID);
+            }
+        }
+        isBehind = false;
+        connectObject = nullptr;
+    } else if (previousBall) {
+        previousBall->FixBeforeMove(transform->position(), currentWayPointID);
+    }
+    if (oldBall && !oldBall->isInterrupted) isInterrupted = false;
+
+    if (!connected) {
+        BallController* across = oldColorBall.get();
+        if (!oldBall && chain::InChain(across) && SameColor(*across) && !across->previousBall &&
+            isInterrupted && previousColorBall && previousBall &&
+            Vector3::Distance(across->transform->position(), transform->position()) > 1.0f) {
+            // The shot sits at the rear of a stopped stretch whose colour continues across the
+            // gap behind it: pull this stretch back.
+            isMoveBack = true;
+            MoveBack(true);
+        } else if (BallController* ahead = previousColorBall.get();
+                   chain::InChain(ahead) && SameColor(*ahead) && !previousBall && !ahead->oldBall &&
+                   ahead->isInterrupted) {
+            ahead->isMoveBack = true;
+            ahead->MoveBack(true);
+        } else if (shooter) {
+            shooter->onEndCollision();
+        }
+    }
+    hasConnection = false;
+}
+
+void BallController::MakeConnectBetweenBall(BallController& behindBall, BallController& aheadBall,
+                                            bool checkDestroy, bool moveAfterCheck) {
+    BallController& a = aheadBall;
+    BallController& b = behindBall;
+    PlayerController* shooter = Shooter();
+    // Stale colour links can pair a ball with one of its own stretch; joining those would make
+    // the chain loop. The join is refused and the hit goes on as if they had not touched.
+    if (chain::StretchAheadReaches(&a, &b)) {
+        engine::Log::Warning("Refused to join two balls of one stretch");
+        if (moveAfterCheck && shooter) shooter->onEndCollision();
+        return;
+    }
+    const bool f = b.oldBall ? b.oldBall->isInterrupted : b.isInterrupted;
+    a.SetInterrupted(f, false);
+    b.previousBall = &a;
+    a.oldBall = &b;
+    if (!a.SameColor(b)) {
+        b.SetPreviousColorBall(&a);
+        a.SetOldColorBall(&b);
+    } else {
+        a.SetOldColorBall(b.oldColorBall);
+        b.SetPreviousColorBall(a.previousColorBall);
+        const int joined = a.sameColorRange + b.sameColorRange;
+        if (joined > 2 && checkDestroy) {
+            if (shooter) shooter->scoreRange = joined;
+            if (a.isMovingToPosition) {
+                a.destroy = true;
+                a.collisionObject = &a;
+            } else if (!b.isMovingToPosition) {
+                a.isNodeBall = true;
+                a.DestroySameColorBall(false);
+            } else {
+                b.destroy = true;
+                b.collisionObject = &b;
+            }
+            return;
+        }
+        b.ResetColorRange();
+    }
+    if (moveAfterCheck && shooter) shooter->onEndCollision();
+}
+
+void BallController::PushPreviousBall(BallController& other) {
+    PlayerController* shooter = Shooter();
+    if (shooter) {
+        shooter->hasEarnCoin = false;
+        shooter->comboScore = 0;
+    }
+    isLeader = false;
+    if (other.currentWayPointID < currentWayPointID)
+        other.currentWayPointID = std::min(currentWayPointID, LastWaypoint());
+    // Catching up never explodes, whatever the colours at the joint add up to.
+    MakeConnectBetweenBall(*this, other, false, false);
+    StartRoutine(FixAfterFrame(&other));
+    if (shooter) shooter->EndTrigger();
+}
+
+engine::Routine BallController::FixAfterFrame(engine::Ref<BallController> other) {
+    co_await engine::WaitEndOfFrame();
+    if (other) other->FixBeforeMove(transform->position(), currentWayPointID);
+}
+
+}  // namespace beadline

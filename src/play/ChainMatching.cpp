@@ -1,0 +1,374 @@
+// Matching and its aftermath: a colour run is destroyed from its node ball outward, the stretch
+// ahead of the gap stops, and a gap whose two sides share a colour is closed by pulling the
+// stretch ahead back. A pull-back that joins three or more of one colour is a combo; a bomb
+// clears a radius and then closes its gaps one after another.
+#include <algorithm>
+#include <unordered_set>
+
+#include "base/Trace.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/World.h"
+#include "play/BallController.h"
+#include "play/ChainSupport.h"
+#include "play/PlayerController.h"
+
+namespace beadline {
+
+using engine::Vector3;
+
+namespace {
+
+// Balls removed by the destruction now running; a destruction can start another one (a
+// pull-back that ends at once), so each keeps its own count.
+int removedCount = 0;
+// The ball just ahead of the run being destroyed, when the run had one.
+BallController* gapAheadOfRun = nullptr;
+
+}  // namespace
+
+void BallController::DestroySameColorBall(bool callNextMoveBack) {
+    BallController* const outerGap = gapAheadOfRun;
+    gapAheadOfRun = nullptr;
+    const int outer = removedCount;
+    removedCount = pendingRemoved_;
+    pendingRemoved_ = 0;
+    const uint64_t node = chain::IdOf(*this);
+    if (currentWayPointID < LastWaypoint())
+        CreateScoreEffect(transform->position(), sameColorRange);
+    DestroyForward(callNextMoveBack);
+    DestroyBackward(callNextMoveBack);
+    chain::PlaySlot(&SoundManager::destroyBallSound);
+    Unlink();
+    LeavePlay();
+    ++removedCount;
+    const int count = removedCount;
+    removedCount = outer;
+    gapAheadOfRun = outerGap;
+    Trace::EmitWith("Destroy", [&] { return Trace::Fields{{"node", node}, {"count", count}}; });
+}
+
+void BallController::DestroyForward(bool callNextMoveBack) {
+    if (BallController* ahead = previousBall.get()) {
+        if (!ahead->SameColor(*this)) {
+            // The stretch ahead of the run stops until something rejoins it.
+            ahead->SetInterrupted(true, false);
+            gapAheadOfRun = ahead;
+        } else {
+            ahead->SetOldColorBall(oldColorBall);
+            ahead->DestroyForward(callNextMoveBack);
+        }
+    }
+    if (!isNodeBall) {
+        Unlink();
+        LeavePlay();
+        ++removedCount;
+    }
+}
+
+void BallController::DestroyBackward(bool callNextMoveBack) {
+    // A colour link can outlive its ball's time in the chain (the ball was reset and may be
+    // loaded as a shot ball by now); such a ball is no neighbour to pull back or bridge to.
+    engine::Ref<BallController> p =
+        chain::InChain(previousColorBall.get()) ? previousColorBall : nullptr;
+    engine::Ref<BallController> o = chain::InChain(oldColorBall.get()) ? oldColorBall : nullptr;
+    BallController* behind = oldBall.get();
+    const bool isRear = !behind || !behind->SameColor(*this);
+    // The side ahead of the gap is the ball the destruction found ahead of the run. A recorded
+    // colour link can name another ball: links are kept loosely, and a pooled ball named by an
+    // old link may be back in the chain somewhere else. Pulling such a ball back would never
+    // reach the stretch behind, so a link is trusted only when it lies ahead of this run.
+    if (isRear) {
+        if (chain::InChain(gapAheadOfRun))
+            p = gapAheadOfRun;
+        else if (p && p->currentWayPointID < currentWayPointID)
+            p = nullptr;
+    }
+    bool pullBackStarted = false;
+    // The two sides of the gap must be two balls: a run whose colour links both name one ball
+    // has no gap to close, and pulling that ball back would never meet anything.
+    if (isRear && p && o && p != o && p->SameColor(*o) &&
+        p->currentWayPointID >= o->currentWayPointID) {
+        p->move = false;
+        p->isMoveBack = true;
+        p->MoveBack(true);
+        pullBackStarted = true;
+    } else if (isRear && p && o && !p->SameColor(*o)) {
+        // The colour links bridge the gap, so the runs on both sides know each other.
+        p->SetOldColorBall(o);
+        o->SetPreviousColorBall(p);
+    } else if (behind && !behind->SameColor(*this) && !p) {
+        behind->SetPreviousColorBall(nullptr);
+    }
+    behind = oldBall.get();
+    if (behind && behind->SameColor(*this)) {
+        behind->DestroyBackward(callNextMoveBack);
+    } else if (!pullBackStarted) {
+        if (PlayerController* shooter = Shooter()) {
+            if (callNextMoveBack)
+                shooter->EndMoveBack();
+            else
+                shooter->onEndCollision();
+        }
+    }
+    if (!isNodeBall) {
+        LeavePlay();
+        ++removedCount;
+    }
+}
+
+void BallController::MoveBack(bool isMove) {
+    int guard = 0;
+    for (BallController* b = this; b && guard++ < chain::kMaxWalk; b = b->previousBall.get()) {
+        b->moveBack = isMove;
+        if (!isMove) continue;
+        PlayerController::StartMoveback.Subscribe(b, &BallController::BeginMoveBack);
+        PlayerController::FinishMoveBack.Subscribe(b, &BallController::StopMoveBack);
+        b->currentWayPointID = std::max(b->currentWayPointID - 1, 0);
+        b->StopAllRoutines();
+        if (b->isMovingForward) {
+            b->isMovingForward = false;
+            b->isMoveToward = false;
+        }
+        if (!b->gameObject->activeInHierarchy())
+            if (PlayerController* shooter = Shooter()) shooter->onEndCollision();
+    }
+    if (PlayerController* shooter = Shooter())
+        shooter->BeginMoveBack();
+    else
+        PlayerController::StartMoveback.Raise();
+}
+
+void BallController::BeginMoveBack() {
+    isMovingBack = true;
+}
+
+void BallController::StopMoveBack() {
+    PlayerController::StartMoveback.Unsubscribe(this, &BallController::BeginMoveBack);
+    PlayerController::FinishMoveBack.Unsubscribe(this, &BallController::StopMoveBack);
+    isMovingBack = false;
+    ++currentWayPointID;
+    if (Waypoints()) currentWayPointID = std::min(currentWayPointID, LastWaypoint());
+}
+
+void BallController::WaitMoveBack(bool isWait, int order) {
+    if (isWait) {
+        orderMoveBack = order;
+        PlayerController::BeginNextMoveBack.Subscribe(this, &BallController::BeginNextMoveBack);
+    } else {
+        PlayerController::BeginNextMoveBack.Unsubscribe(this, &BallController::BeginNextMoveBack);
+    }
+}
+
+void BallController::BeginNextMoveBack() {
+    --orderMoveBack;
+    if (orderMoveBack >= 1) return;
+    PlayerController::BeginNextMoveBack.Unsubscribe(this, &BallController::BeginNextMoveBack);
+    if (chain::InChain(oldColorBall.get()) && oldColorBall->SameColor(*this)) {
+        isMoveBack = true;
+        MoveBack(true);
+    }
+}
+
+void BallController::StopPullBallBack(BallController& other) {
+    BallController& f = other;
+    PlayerController* shooter = Shooter();
+    if (chain::StretchAheadReaches(this, &f)) {
+        AbandonPullBack();
+        return;
+    }
+    isMoveBack = false;
+    MoveBack(false);
+    isMovingBack = false;
+    if (shooter)
+        shooter->StopMoveBack();
+    else
+        PlayerController::FinishMoveBack.Raise();
+    SetInterrupted(f.isInterrupted, false);
+    oldBall = &f;
+    f.previousBall = this;
+    f.SetPreviousColorBall(previousColorBall);
+    SetOldColorBall(f.oldColorBall);
+    const int n = f.sameColorRange + sameColorRange;
+    newRange = n;
+    if (n < 3) {
+        FixBeforeMove(f.transform->position(), f.currentWayPointID);
+        if (shooter) {
+            shooter->EndMoveBack();
+            shooter->comboScore = 0;
+        }
+        ResetColorRange();
+        return;
+    }
+
+    destroy = true;
+    isNodeBall = true;
+    const int combo = shooter ? ++shooter->comboScore : 1;
+    const chain::Tuning tuning = chain::CurrentTuning();
+    int64_t coins = 0;
+    if (combo >= tuning.earnCoinAtComboScore) {
+        switch (tuning.monetizationOptions) {
+            case CoinEarned::IncreaseEachCombo: {
+                const int64_t steps = tuning.earnCoinAtComboScore == 1 ? combo - 1 : combo;
+                const int64_t m = int64_t{tuning.amountCoinIncrease} * steps;
+                coins = int64_t{tuning.coinEarned} * m;
+                chain::PlaySlot(&SoundManager::coin);
+                chain::AddCoins(coins);
+                break;
+            }
+            case CoinEarned::EachCombo:
+                coins = tuning.coinEarned;
+                chain::PlaySlot(&SoundManager::coin);
+                chain::AddCoins(coins);
+                break;
+            case CoinEarned::OnceCombo:
+                if (shooter && !shooter->hasEarnCoin) {
+                    shooter->hasEarnCoin = true;
+                    coins = tuning.coinEarned;
+                    chain::PlaySlot(&SoundManager::coin);
+                    chain::AddCoins(coins);
+                }
+                break;
+        }
+    }
+    if (combo >= tuning.createBombBallAtComboScore && shooter) shooter->CreateBoomBall();
+    const Vector3 at = transform->position();
+    DestroySameColorBall(true);
+    const int64_t raw = int64_t{10} * combo;
+    const int points = raw > 0 ? engine::Mathf::ClampToInt32(raw) : 10;
+    if (shooter) shooter->scoreRange = n;
+    chain::PlaySlot(&SoundManager::score);
+    chain::AddPoints(points);
+    if (shooter) shooter->AddScore(at, points);
+    Trace::EmitWith("Combo", [&] {
+        return Trace::Fields{{"combo", combo}, {"points", points}, {"coins", coins}};
+    });
+}
+
+bool BallController::Checkduplication(const BallController& ball,
+                                      const std::vector<engine::Ref<BallController>>& list) {
+    for (const auto& b : list)
+        if (b == &ball) return true;
+    return false;
+}
+
+void BallController::GetOldColorBallAfterBlowUp(BallController& aheadBlowUpBall) {
+    BallController& a = aheadBlowUpBall;
+    BallController* r = this;
+    // Colour links can only lead back along the chain; the cap guards against a loop in
+    // damaged bookkeeping all the same.
+    for (int guard = 0; r && r->isExplosive; ++guard) {
+        if (guard > 100000) return;
+        if (r->oldBall) {
+            r = r->oldBall.get();
+            continue;
+        }
+        BallController* across = r->oldColorBall.get();
+        if (!across) return;
+        r = across;
+    }
+    if (!chain::InChain(r)) return;
+    if (r->SameColor(a)) {
+        a.oldColorBall = r;
+        r->previousColorBall = &a;
+    } else {
+        a.SetOldColorBall(r);
+        r->SetPreviousColorBall(&a);
+    }
+}
+
+void BallController::BlowUp(Vector3 center, float radius) {
+    chain::PlaySlot(&SoundManager::explosionSound);
+    CreateExplosionEffect(transform->position(), radius);
+    PlayerController* shooter = Shooter();
+    if (shooter) shooter->collision();
+
+    const std::vector<engine::Collider*> hits =
+        engine::Physics::OverlapSphere(world(), center, radius);
+    std::vector<engine::Ref<BallController>> blast;
+    std::unordered_set<const BallController*> seen;
+    for (engine::Collider* c : hits) {
+        engine::GameObject* go = c ? c->gameObject : nullptr;
+        if (!go || go == gameObject || go->CompareTag("Plane") || go->CompareTag("Disable"))
+            continue;
+        BallController* ball = go->GetComponent<BallController>();
+        if (!ball || !seen.insert(ball).second) continue;
+        blast.emplace_back(ball);
+    }
+    for (auto& x : blast)
+        x->isExplosive = true;
+
+    notExplosiveBallAhead.clear();
+    notExplosiveBallBehind.clear();
+    auto keep = [](std::vector<engine::Ref<BallController>>& list, BallController* b) {
+        if (chain::InChain(b) && !b->isExplosive && !Checkduplication(*b, list))
+            list.emplace_back(b);
+    };
+    for (auto& x : blast) {
+        if (x->previousBall)
+            keep(notExplosiveBallAhead, x->previousBall.get());
+        else
+            keep(notExplosiveBallAhead, x->previousColorBall.get());
+        if (x->oldBall)
+            keep(notExplosiveBallBehind, x->oldBall.get());
+        else
+            keep(notExplosiveBallBehind, x->oldColorBall.get());
+    }
+
+    std::stable_sort(
+        notExplosiveBallAhead.begin(), notExplosiveBallAhead.end(),
+        [](const engine::Ref<BallController>& l, const engine::Ref<BallController>& r) {
+            return l->currentWayPointID < r->currentWayPointID;
+        });
+    for (auto& a : notExplosiveBallAhead) {
+        a->CountSameColorRangeForward(1);
+        a->SetInterrupted(true, false);
+        BallController* from = a->oldBall ? a->oldBall.get() : a->oldColorBall.get();
+        if (from) from->GetOldColorBallAfterBlowUp(*a);
+    }
+    for (auto& s : notExplosiveBallBehind)
+        s->CountSameColorRangeBackWard(1);
+
+    for (auto& x : blast) {
+        if (!x) continue;
+        x->Unlink();
+        x->LeavePlay();
+    }
+    const int k = static_cast<int>(hits.size());
+    Trace::EmitWith("Bomb", [&] { return Trace::Fields{{"colliders", k}}; });
+
+    // The gap farthest along the path closes first; every further one waits its turn.
+    int qualifying = 0;
+    for (auto it = notExplosiveBallAhead.rbegin(); it != notExplosiveBallAhead.rend(); ++it) {
+        BallController* a = it->get();
+        if (!a || !chain::InChain(a->oldColorBall.get()) || !a->oldColorBall->SameColor(*a))
+            continue;
+        ++qualifying;
+        if (qualifying == 1) {
+            a->isMoveBack = true;
+            a->MoveBack(true);
+        } else {
+            a->WaitMoveBack(true, qualifying - 1);
+        }
+    }
+    if (qualifying == 0 && shooter) shooter->onEndCollision();
+
+    if (k > 0) {
+        chain::PlaySlot(&SoundManager::score);
+        chain::AddPoints(k);
+        if (shooter) shooter->AddScore(transform->position(), k);
+    }
+    if (shooter) {
+        shooter->shoot = false;
+        shooter->shootBall = nullptr;
+        if (shooter->trail) {
+            shooter->trail->transform->SetParent(nullptr);
+            shooter->trail->SetActive(false);
+        }
+        shooter->CreateShootBall();
+    }
+    world().Destroy(gameObject);
+}
+
+}  // namespace beadline

@@ -1,0 +1,116 @@
+#include "play/GameManager.h"
+
+#include "engine/math/Mathf.h"
+#include "engine/scene/World.h"
+#include "play/PlayerController.h"
+#include "state/ScoreManager.h"
+#include "state/SoundManager.h"
+
+namespace beadline {
+
+void GameManager::Awake() {
+    // The newest game manager wins: the one of a freshly loaded scene replaces any older one.
+    if (instance_ && instance_.get() != this) world().DestroyImmediate(instance_->gameObject);
+    instance_ = this;
+}
+
+void GameManager::OnDestroy() {
+    if (instance_.get() == this) instance_ = nullptr;
+}
+
+void GameManager::OnEnable() {
+    PlayerController::PlayerDied.Subscribe(this, &GameManager::OnPlayerDied);
+}
+
+void GameManager::OnDisable() {
+    PlayerController::PlayerDied.Unsubscribe(this, &GameManager::OnPlayerDied);
+}
+
+void GameManager::Start() {
+    time().SetTargetFrameRate(targetFrameRate);
+    if (ScoreManager* sm = ScoreManager::Instance()) sm->Reset();
+    PrepareGame();
+}
+
+void GameManager::SetGameState(::beadline::GameState state) {
+    if (state == _gameState) return;
+    ::beadline::GameState old = _gameState;
+    _gameState = state;
+    GameStateChanged.Raise(state, old);
+}
+
+void GameManager::PrepareGame() {
+    SetGameState(::beadline::GameState::Prepare);
+    if (isRestart) {
+        isRestart = false;
+        StartGame();
+    }
+}
+
+void GameManager::StartGame() {
+    SetGameState(::beadline::GameState::Playing);
+    SoundManager* sound = SoundManager::Instance();
+    if (sound && sound->background.clip) sound->PlayMusic(sound->background, true);
+}
+
+void GameManager::GameOver() {
+    SoundManager* sound = SoundManager::Instance();
+    if (sound && sound->background.clip) sound->StopMusic();
+    if (sound) sound->PlaySound(sound->gameOver);
+    SetGameState(::beadline::GameState::GameOver);
+    _gameCount = engine::Mathf::ClampToInt32(static_cast<int64_t>(_gameCount) + 1);
+}
+
+void GameManager::RestartGame(float delay) {
+    isRestart = true;
+    StartRoutine(CRRestartGame(delay));
+}
+
+engine::Routine GameManager::CRRestartGame(float delay) {
+    co_await engine::WaitSeconds(delay);
+    world().LoadScene(world().activeSceneName());
+}
+
+void GameManager::HidePlayer() {
+    if (playerController) playerController->gameObject->SetActive(false);
+}
+
+void GameManager::ShowPlayer() {
+    if (playerController) playerController->gameObject->SetActive(true);
+}
+
+void GameManager::SpeedUp() {
+    PlayerController* pc = playerController.get();
+    if (!pc) return;
+    float scale = time().timeScale();
+    if (!pc->isDie) {
+        pc->isBengin = true;
+        pc->isSpeedUp = true;
+        Invoke(&GameManager::StopSpeedUp, static_cast<double>(timeSpeedUp) * scale);
+    } else {
+        pc->StartSpeedUp();
+        Invoke(&GameManager::StopSpeedUp, static_cast<double>(timeSpeedUp) * scale * 0.5);
+    }
+}
+
+void GameManager::StopSpeedUp() {
+    PlayerController* pc = playerController.get();
+    if (!pc) return;
+    if (pc->isDie) {
+        pc->RaiseEventDie();
+        return;
+    }
+    StartRoutine(Delay());
+    pc->isSpeedUp = false;
+    pc->isBengin = false;
+    pc->EndSpeedUp();
+    pc->CreateShootBall();
+    pc->isPlay = true;
+}
+
+engine::Routine GameManager::Delay() {
+    co_await engine::WaitSeconds(0.1);
+    if (PlayerController* pc = playerController.get()) pc->createBallSpeed = 0.97f / moveBallSpeed;
+}
+
+}  // namespace beadline

@@ -1,0 +1,84 @@
+#pragma once
+#include <string>
+
+#include "base/GameState.h"
+#include "engine/event/Event.h"
+#include "engine/math/Color.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+
+namespace beadline {
+
+class PlayerController;
+
+// The game state machine and the owner of the game's tuning values. One per game scene; the
+// newest instance wins. Runs the opening and final speed-up phases with the shooter.
+class GameManager : public engine::Component {
+  public:
+    static inline engine::Event<::beadline::GameState, ::beadline::GameState>
+        GameStateChanged;  // (new, old)
+    static inline bool isRestart = false;
+
+    static GameManager* Instance() { return instance_.get(); }
+    static int GameCount() { return _gameCount; }
+    static void SetGameCount(int count) { _gameCount = count; }
+
+    // --- tuning ---
+    int targetFrameRate = 30;
+    float moveBallSpeed = 1.0f;
+    float shootBallSpeed = 0.1f;
+    float speedUp = 1.0f;
+    float timeSpeedUp = 0.5f;
+    float moveBackSpeed = 30.0f;
+    float bombBallExplosionRadius = 2.5f;
+    int createBombBallAtComboScore = 0;
+    CoinEarned monetizationOptions = CoinEarned::OnceCombo;
+    int earnCoinAtComboScore = 1;
+    int coinEarned = 1;
+    int amountCoinIncrease = 0;
+    float distanceFromCamera = 15.8911f;
+    engine::Color selectShadowColor{0, 1, 0, 1};
+    engine::Color normalShadowColor{0, 0, 0, 1};
+    engine::Color selectTextColor{1, 0.9215686f, 0.01568628f, 1};
+    engine::Color normalTextColor{1, 1, 1, 1};
+    std::string backgroundMessage = "Do you want to unlock this background?";
+    std::string levelMessage = "Do you want to unlock this level?";
+    std::string characterMessage = "Do you want to unlock this model?";
+
+    // --- scene references ---
+    engine::Ref<PlayerController> playerController;
+    engine::Ref<engine::GameObject> mainCanvas;
+    engine::Ref<engine::GameObject> characterUI;
+
+    const std::string& ScreenShootPath() const { return screenShootPath_; }
+
+    ::beadline::GameState GameState() const { return _gameState; }
+
+    void PrepareGame();
+    void StartGame();
+    void GameOver();
+    void RestartGame(float delay);
+    void HidePlayer();
+    void ShowPlayer();
+    void SpeedUp();
+    void StopSpeedUp();
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void OnDestroy() override;
+
+  private:
+    void SetGameState(::beadline::GameState state);
+    void OnPlayerDied() { GameOver(); }
+    engine::Routine CRRestartGame(float delay);
+    engine::Routine Delay();
+
+    static inline engine::Ref<GameManager> instance_;
+    static inline int _gameCount = 0;
+    ::beadline::GameState _gameState = ::beadline::GameState::Prepare;
+    std::string screenShootPath_ = "Assets/_Quellin/ScreenShot/";
+};
+
+}  // namespace beadline

@@ -1,0 +1,31 @@
+#include "state/BackGroundManager.h"
+
+#include "base/Singleton.h"
+#include "engine/scene/World.h"
+
+namespace beadline {
+
+void BackGroundManager::Awake() {
+    backGrounds.assign(backGroundFrame.size(), nullptr);
+    for (size_t i = 0; i < backGroundFrame.size(); ++i) {
+        engine::GameObject* frame = backGroundFrame[i].get();
+        if (frame && frame->transform->childCount() > 0)
+            backGrounds[i] = frame->transform->GetChild(0)->gameObject;
+    }
+    if (!KeepFirstInstance(this, instance_)) return;
+}
+
+void BackGroundManager::OnDestroy() {
+    ReleaseInstance(this, instance_);
+}
+
+int BackGroundManager::CurrentBackGroundIndex() const {
+    return world().prefs().GetInt(CURRENT_BackGround_KEY, 0);
+}
+
+void BackGroundManager::SetCurrentBackGroundIndex(int index) {
+    world().prefs().SetInt(CURRENT_BackGround_KEY, index);
+    world().prefs().Save();
+}
+
+}  // namespace beadline

@@ -1,0 +1,25 @@
+#include "state/LevelManager.h"
+
+#include "base/Singleton.h"
+#include "engine/scene/World.h"
+
+namespace beadline {
+
+void LevelManager::Awake() {
+    if (!KeepFirstInstance(this, instance_)) return;
+}
+
+void LevelManager::OnDestroy() {
+    ReleaseInstance(this, instance_);
+}
+
+int LevelManager::CurrentLevelIndex() const {
+    return world().prefs().GetInt(CURRENT_Level_KEY, 0);
+}
+
+void LevelManager::SetCurrentLevelIndex(int index) {
+    world().prefs().SetInt(CURRENT_Level_KEY, index);
+    world().prefs().Save();
+}
+
+}  // namespace beadline
