@@ -392,16 +392,54 @@ float DistanceToSegment2D(Vector3 p, Vector3 a, Vector3 b) {
 
 }  // namespace
 
-bool Check(const LevelDef& level, const LevelLimits& limits, std::vector<std::string>& errors,
-           LevelReport* report) {
-    const size_t before = errors.size();
-    const std::string& file = level.file;
-    auto fail = [&](const std::string& what) { errors.push_back(file + ": " + what); };
-    const float r = limits.ballColliderRadius;
+namespace {
 
-    // Tuning against the contacts: a pull-back that moves more than this in one frame can
-    // pass its target without touching it; a shot that moves more than this in one step can
-    // pass through a ball or a wall.
+// A point along the path and its distance from the path's start.
+struct Sample {
+    Vector3 p;
+    float s;
+};
+
+// What the checks of one level share. Before the path is built, `wp` and `samples` are empty.
+struct LevelCheck {
+    const LevelDef& level;
+    const LevelLimits& limits;
+    const std::vector<Vector3>& wp;      // the built path's waypoints
+    const std::vector<Sample>& samples;  // points along them
+    std::vector<std::string>& errors;
+    void Fail(const std::string& what) const { errors.push_back(level.file + ": " + what); }
+};
+
+using LevelCheckFn = void (*)(const LevelCheck&);
+struct NamedCheck {
+    const char* name;
+    LevelCheckFn run;
+};
+
+// Points every quarter unit along the waypoint polyline, with their distance along it.
+std::vector<Sample> SamplePath(const std::vector<Vector3>& wp) {
+    std::vector<Sample> samples;
+    float s = 0;
+    samples.push_back({wp[0], 0});
+    for (size_t i = 1; i < wp.size(); ++i) {
+        float len = Vector3::Distance(wp[i - 1], wp[i]);
+        int steps = std::max(1, static_cast<int>(std::ceil(len / 0.25f)));
+        for (int k = 1; k <= steps; ++k)
+            samples.push_back({Vector3::Lerp(wp[i - 1], wp[i], static_cast<float>(k) / steps),
+                               s + len * static_cast<float>(k) / steps});
+        s += len;
+    }
+    return samples;
+}
+
+// Tuning against the contacts: a pull-back that moves more than this in one frame can
+// pass its target without touching it; a shot that moves more than this in one step can
+// pass through a ball or a wall.
+void CheckTuningAgainstContacts(const LevelCheck& c) {
+    const LevelDef& level = c.level;
+    const LevelLimits& limits = c.limits;
+    const float r = c.limits.ballColliderRadius;
+    auto fail = [&c](const std::string& what) { c.Fail(what); };
     if (limits.targetFrameRate <= 0) {
         fail("GameManager.targetFrameRate: expected a rate above 0, got " +
              std::to_string(limits.targetFrameRate));
@@ -421,39 +459,13 @@ bool Check(const LevelDef& level, const LevelLimits& limits, std::vector<std::st
             fail("walls \"" + wall.name + "\": one physics step of a shot moves " + Fmt(perStep) +
                  ", expected under half the wall's thickness (" + Fmt(0.5f * thickness) + ")");
     }
+}
 
-    // The building pass, on a live copy in a world of its own.
-    engine::World scratch(engine::ClockMode::Virtual, 1);
-    GameObject* root = Build(scratch, level, 0, false);
-    EditorPathScript* path = nullptr;
-    for (engine::Transform* child : root->transform->children())
-        if (child->gameObject->CompareTag("Path"))
-            path = child->gameObject->GetComponent<EditorPathScript>();
-    if (!path) {
-        fail("path: no path object was built");
-        return false;
-    }
-    if (std::string fault = path->ValidateControlPoints(); !fault.empty()) {
-        fail("path.points: " + fault);
-        return false;
-    }
-    BuildPathNow(root);
-    const std::vector<Vector3>& wp = path->pathPoints;
-    const int lineVertices = path->lineRenderer ? path->lineRenderer->positionCount() : 0;
-    if (wp.size() < 2) {
-        fail("path: the path gives " + std::to_string(wp.size()) +
-             " waypoint(s) after thinning; expected at least 2 (control points closer than 1 "
-             "world unit merge)");
-        return false;
-    }
-    if (report) {
-        report->waypoints = static_cast<int>(wp.size());
-        report->lineVertices = lineVertices;
-        report->pathLength = path->PathLength();
-    }
-
-    // Enclosure: from the shooter every direction meets a wall, and so does its bounce.
-    const Vector3 shooter = level.shooter;
+// Enclosure: from the shooter every direction meets a wall, and so does its bounce.
+void CheckEnclosure(const LevelCheck& c) {
+    const LevelDef& level = c.level;
+    const Vector3 shooter = c.level.shooter;
+    auto fail = [&c](const std::string& what) { c.Fail(what); };
     std::set<std::string> sides;
     int open = 0, openBounce = 0;
     Vector3 firstOpen, firstOpenBounce;
@@ -487,8 +499,15 @@ bool Check(const LevelDef& level, const LevelLimits& limits, std::vector<std::st
         fail("walls: " + std::to_string(openBounce) +
              " shot directions bounce off a wall into open space (the first: " +
              Fmt(firstOpenBounce) + ")");
+}
 
-    // Inside the walls, with room for a ball: measured in the shooting plane.
+// Inside the walls, with room for a ball: measured in the shooting plane.
+void CheckRoomInsideWalls(const LevelCheck& c) {
+    const LevelDef& level = c.level;
+    const float r = c.limits.ballColliderRadius;
+    const std::vector<Vector3>& wp = c.wp;
+    const Vector3 shooter = c.level.shooter;
+    auto fail = [&c](const std::string& what) { c.Fail(what); };
     auto roomAt = [&](Vector3 p) {
         float room = std::numeric_limits<float>::infinity();
         const Vector3 q{p.x, p.y, shooter.z};
@@ -510,8 +529,15 @@ bool Check(const LevelDef& level, const LevelLimits& limits, std::vector<std::st
             break;
         }
     }
+}
 
-    // The shot ball waits at the shooter; a chain ball passing within two radii would touch it.
+// The shot ball waits at the shooter; a chain ball passing within two radii would touch it.
+void CheckShooterClearOfPath(const LevelCheck& c) {
+    const LevelDef& level = c.level;
+    const LevelLimits& limits = c.limits;
+    const std::vector<Vector3>& wp = c.wp;
+    const Vector3 shooter = c.level.shooter;
+    auto fail = [&c](const std::string& what) { c.Fail(what); };
     const float clearance = limits.ballDiameter + 0.25f;
     for (size_t i = 1; i < wp.size(); ++i) {
         if (wp[i - 1].z > level.planePosition.z && wp[i].z > level.planePosition.z) continue;
@@ -522,27 +548,16 @@ bool Check(const LevelDef& level, const LevelLimits& limits, std::vector<std::st
             break;
         }
     }
+}
 
-    // Samples along the waypoint polyline, for the zone and self-clearance tests.
-    struct Sample {
-        Vector3 p;
-        float s;
-    };
-    std::vector<Sample> samples;
-    {
-        float s = 0;
-        samples.push_back({wp[0], 0});
-        for (size_t i = 1; i < wp.size(); ++i) {
-            float len = Vector3::Distance(wp[i - 1], wp[i]);
-            int steps = std::max(1, static_cast<int>(std::ceil(len / 0.25f)));
-            for (int k = 1; k <= steps; ++k)
-                samples.push_back({Vector3::Lerp(wp[i - 1], wp[i], static_cast<float>(k) / steps),
-                                   s + len * static_cast<float>(k) / steps});
-            s += len;
-        }
-    }
-    // A chain ball touching a recycle zone leaves play; on the path that would swallow the
-    // chain before it could reach the end.
+// A chain ball touching a recycle zone leaves play; on the path that would swallow the
+// chain before it could reach the end.
+void CheckRecycleZones(const LevelCheck& c) {
+    const LevelDef& level = c.level;
+    const float r = c.limits.ballColliderRadius;
+    const Vector3 shooter = c.level.shooter;
+    const std::vector<Sample>& samples = c.samples;
+    auto fail = [&c](const std::string& what) { c.Fail(what); };
     for (const BoxDef& zone : level.recycleZones) {
         for (const Sample& smp : samples) {
             if (InsideBox(smp.p, zone, r)) {
@@ -554,32 +569,109 @@ bool Check(const LevelDef& level, const LevelLimits& limits, std::vector<std::st
         if (InsideBox(shooter, zone, r))
             fail("recycleZones \"" + zone.name + "\": touches the shooter position");
     }
-    // Balls that are not neighbours must not touch: the contact rules would join them.
-    {
-        const float minGap = 2.0f * r + 0.1f;
-        const float apart = 2.5f * limits.ballDiameter;
-        bool reported = false;
-        for (size_t i = 0; i < samples.size() && !reported; ++i) {
-            for (size_t j = i + 1; j < samples.size(); ++j) {
-                if (samples[j].s - samples[i].s <= apart) continue;
-                if (Vector3::Distance(samples[i].p, samples[j].p) < minGap) {
-                    fail("path: the track passes within " +
-                         Fmt(Vector3::Distance(samples[i].p, samples[j].p)) + " of itself at " +
-                         Fmt(samples[i].p) + " and " + Fmt(samples[j].p) + "; expected at least " +
-                         Fmt(minGap) + " (two ball colliders) between parts of the track");
-                    reported = true;
-                    break;
-                }
+}
+
+// Balls that are not neighbours must not touch: the contact rules would join them.
+void CheckTrackClearOfItself(const LevelCheck& c) {
+    const LevelLimits& limits = c.limits;
+    const float r = c.limits.ballColliderRadius;
+    const std::vector<Sample>& samples = c.samples;
+    auto fail = [&c](const std::string& what) { c.Fail(what); };
+    const float minGap = 2.0f * r + 0.1f;
+    const float apart = 2.5f * limits.ballDiameter;
+    bool reported = false;
+    for (size_t i = 0; i < samples.size() && !reported; ++i) {
+        for (size_t j = i + 1; j < samples.size(); ++j) {
+            if (samples[j].s - samples[i].s <= apart) continue;
+            if (Vector3::Distance(samples[i].p, samples[j].p) < minGap) {
+                fail("path: the track passes within " +
+                     Fmt(Vector3::Distance(samples[i].p, samples[j].p)) + " of itself at " +
+                     Fmt(samples[i].p) + " and " + Fmt(samples[j].p) + "; expected at least " +
+                     Fmt(minGap) + " (two ball colliders) between parts of the track");
+                reported = true;
+                break;
             }
         }
     }
+}
 
+// The end of the path sinks behind the play-field plane.
+void CheckPathEndsBehindPlane(const LevelCheck& c) {
+    const LevelDef& level = c.level;
+    const std::vector<Vector3>& wp = c.wp;
+    auto fail = [&c](const std::string& what) { c.Fail(what); };
     if (!(wp.back().z > level.planePosition.z))
         fail("path: the last waypoint " + Fmt(wp.back()) +
              " is not behind the play-field plane (z " + Fmt(level.planePosition.z) +
              "); expected the path to end sinking behind it (larger z)");
+}
 
-    CheckPlayFieldFit(level, wp, errors);
+// The field fits the screen between the HUD and the banner.
+void CheckFitsTheScreen(const LevelCheck& c) {
+    CheckPlayFieldFit(c.level, c.wp, c.errors);
+}
+
+// Checked before the path is built.
+const NamedCheck kTuningChecks[] = {
+    {"tuning against the contacts", CheckTuningAgainstContacts},
+};
+
+// Checked on the built path, in the order their faults are reported.
+const NamedCheck kBuiltLevelChecks[] = {
+    {"walls enclose the shooter", CheckEnclosure},
+    {"room inside the walls", CheckRoomInsideWalls},
+    {"shooter clear of the path", CheckShooterClearOfPath},
+    {"recycle zones clear of the path", CheckRecycleZones},
+    {"track clear of itself", CheckTrackClearOfItself},
+    {"path ends behind the plane", CheckPathEndsBehindPlane},
+    {"play field fits the screen", CheckFitsTheScreen},
+};
+
+}  // namespace
+
+bool Check(const LevelDef& level, const LevelLimits& limits, std::vector<std::string>& errors,
+           LevelReport* report) {
+    const size_t before = errors.size();
+    const std::string& file = level.file;
+    auto fail = [&](const std::string& what) { errors.push_back(file + ": " + what); };
+    const std::vector<Vector3> none;
+    const std::vector<Sample> noSamples;
+    for (const NamedCheck& check : kTuningChecks)
+        check.run(LevelCheck{level, limits, none, noSamples, errors});
+
+    // The building pass, on a live copy in a world of its own.
+    engine::World scratch(engine::ClockMode::Virtual, 1);
+    GameObject* root = Build(scratch, level, 0, false);
+    EditorPathScript* path = nullptr;
+    for (engine::Transform* child : root->transform->children())
+        if (child->gameObject->CompareTag("Path"))
+            path = child->gameObject->GetComponent<EditorPathScript>();
+    if (!path) {
+        fail("path: no path object was built");
+        return false;
+    }
+    if (std::string fault = path->ValidateControlPoints(); !fault.empty()) {
+        fail("path.points: " + fault);
+        return false;
+    }
+    BuildPathNow(root);
+    const std::vector<Vector3>& wp = path->pathPoints;
+    const int lineVertices = path->lineRenderer ? path->lineRenderer->positionCount() : 0;
+    if (wp.size() < 2) {
+        fail("path: the path gives " + std::to_string(wp.size()) +
+             " waypoint(s) after thinning; expected at least 2 (control points closer than 1 "
+             "world unit merge)");
+        return false;
+    }
+    if (report) {
+        report->waypoints = static_cast<int>(wp.size());
+        report->lineVertices = lineVertices;
+        report->pathLength = path->PathLength();
+    }
+
+    const std::vector<Sample> samples = SamplePath(wp);
+    for (const NamedCheck& check : kBuiltLevelChecks)
+        check.run(LevelCheck{level, limits, wp, samples, errors});
     return errors.size() == before;
 }
 

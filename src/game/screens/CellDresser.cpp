@@ -1,0 +1,80 @@
+#include "game/screens/CellDresser.h"
+
+#include <memory>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Image.h"
+#include "game/look/BuiltinArt.h"
+#include "game/look/LevelPreview.h"
+#include "game/screens/CollectionCells.h"
+#include "play/ObjectPooling.h"
+#include "state/BackGroundManager.h"
+#include "state/CharacterManager.h"
+#include "state/LevelManager.h"
+
+using namespace engine;
+
+namespace beadline::screens {
+
+void CellDresser::Start() {
+    if (!data) return;
+    World& w = world();
+    if (CharacterManager* cm = CharacterManager::Instance())
+        for (size_t i = 0; i < cm->characters.size(); ++i) {
+            GameObject* t = cm->characters[i].get();
+            DressCharacterCell(w, t, i < data->characters.size() ? &data->characters[i] : nullptr,
+                               static_cast<int>(i));
+            PaintBalls(t, i);
+        }
+    if (BackGroundManager* bm = BackGroundManager::Instance())
+        for (size_t i = 0; i < bm->backGroundFrame.size(); ++i)
+            DressBackgroundFrame(w, bm->backGroundFrame[i].get(),
+                                 i < data->backgrounds.size() ? &data->backgrounds[i] : nullptr,
+                                 static_cast<int>(i));
+    DrawLevelPictures();
+}
+
+void CellDresser::PaintBalls(GameObject* cell, size_t index) {
+    ObjectPooling* pool = ObjectPooling::SharedInstance();
+    if (!cell || !pool || index >= pool->poolObject.size()) return;
+    const auto& items = pool->poolObject[index].itemsToPool;
+    for (int k = 0;
+         k < 3 && k < static_cast<int>(items.size()) && k < cell->transform->childCount(); ++k) {
+        auto* image = cell->transform->GetChild(k)->gameObject->GetComponent<Image>();
+        auto* ball =
+            items[k].objectToPool ? items[k].objectToPool->GetComponent<SpriteRenderer>() : nullptr;
+        if (image && ball && !image->sprite) image->sprite = ball->sprite;
+    }
+}
+
+void CellDresser::DrawLevelPictures() {
+    LevelManager* lm = LevelManager::Instance();
+    if (!lm) return;
+    Renderer* renderer = world().GetSystem<Renderer>();
+    RenderDevice* device = renderer ? renderer->device() : nullptr;
+    for (size_t i = 0; i < lm->levelTests.size(); ++i) {
+        LevelTest& entry = lm->levelTests[i];
+        if (entry.levelImage || i >= data->levels.size()) continue;
+        std::shared_ptr<Texture> tex;
+        if (device) {
+            LevelPictureOptions options;
+            options.width = 270;
+            options.height = 540;
+            if (!data->backgrounds.empty())
+                options.background = &data->backgrounds[i % data->backgrounds.size()];
+            tex = RenderLevelThumbnail(*device, data->levels[i], options);
+        }
+        if (!tex && !data->backgrounds.empty()) {
+            const BackgroundDef& bg = data->backgrounds[i % data->backgrounds.size()];
+            tex = BuiltinArt::Background(bg.style, bg.top, bg.bottom, 135, 270);
+        }
+        if (tex) entry.levelImage = Sprite::Create(tex);
+    }
+}
+
+}  // namespace beadline::screens
