@@ -27,12 +27,12 @@ void OnClickCharacter::Awake() {
 }
 
 void OnClickCharacter::OnEnable() {
-    CoinManager::CoinsUpdated.Subscribe(this, &OnClickCharacter::OnCoinsUpdated);
+    subscriptions_.Add(CoinManager::CoinsUpdated, this, &OnClickCharacter::OnCoinsUpdated);
     RefreshMarkers();
 }
 
 void OnClickCharacter::OnDisable() {
-    CoinManager::CoinsUpdated.Unsubscribe(this, &OnClickCharacter::OnCoinsUpdated);
+    subscriptions_.Clear();
 }
 
 void OnClickCharacter::OnCoinsUpdated(int /*coins*/) {

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "base/Subscriptions.h"
 #include "collections/UnlockAction.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
@@ -45,6 +46,7 @@ class OnClickCharacter : public engine::Component, public UnlockAction {
 
   private:
     void OnCoinsUpdated(int coins);
+    Subscriptions subscriptions_;  // added in OnEnable, dropped in OnDisable
 };
 
 }  // namespace beadline

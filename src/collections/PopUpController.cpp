@@ -5,15 +5,6 @@
 
 namespace beadline {
 
-void PopUpController::Awake() {
-    if (instance_ && instance_.get() != this) world().DestroyImmediate(instance_->gameObject);
-    instance_ = this;
-}
-
-void PopUpController::OnDestroy() {
-    if (instance_.get() == this) instance_ = nullptr;
-}
-
 void PopUpController::Start() {
     HidePopUp();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "base/Singleton.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
@@ -9,10 +10,8 @@ namespace beadline {
 
 // The purchase pop-up of the grid selector: a message, the price, and either the unlock
 // button or the blocked one. The newest pop-up wins; an older one is destroyed at once.
-class PopUpController : public engine::Component {
+class PopUpController : public SingleInstance<PopUpController, InstanceRule::NewestWins> {
   public:
-    static PopUpController* Instance() { return instance_.get(); }
-
     engine::Ref<engine::Text> priceText;
     engine::Ref<engine::Text> messageText;
     engine::Ref<engine::GameObject> btnUnlock;
@@ -27,12 +26,9 @@ class PopUpController : public engine::Component {
     // Bound to the unlock button.
     void Unlock();
 
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
   private:
-    static inline engine::Ref<PopUpController> instance_;
 };
 
 }  // namespace beadline

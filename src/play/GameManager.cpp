@@ -8,22 +8,12 @@
 
 namespace beadline {
 
-void GameManager::Awake() {
-    // The newest game manager wins: the one of a freshly loaded scene replaces any older one.
-    if (instance_ && instance_.get() != this) world().DestroyImmediate(instance_->gameObject);
-    instance_ = this;
-}
-
-void GameManager::OnDestroy() {
-    if (instance_.get() == this) instance_ = nullptr;
-}
-
 void GameManager::OnEnable() {
-    PlayerController::PlayerDied.Subscribe(this, &GameManager::OnPlayerDied);
+    subscriptions_.Add(PlayerController::PlayerDied, this, &GameManager::OnPlayerDied);
 }
 
 void GameManager::OnDisable() {
-    PlayerController::PlayerDied.Unsubscribe(this, &GameManager::OnPlayerDied);
+    subscriptions_.Clear();
 }
 
 void GameManager::Start() {

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "base/GameState.h"
+#include "base/Singleton.h"
+#include "base/Subscriptions.h"
 #include "engine/event/Event.h"
 #include "engine/math/Color.h"
 #include "engine/scene/Component.h"
@@ -13,13 +15,12 @@ class PlayerController;
 
 // The game state machine and the owner of the game's tuning values. One per game scene; the
 // newest instance wins. Runs the opening and final speed-up phases with the shooter.
-class GameManager : public engine::Component {
+class GameManager : public SingleInstance<GameManager, InstanceRule::NewestWins> {
   public:
     static inline engine::Event<::beadline::GameState, ::beadline::GameState>
         GameStateChanged;  // (new, old)
     static inline bool isRestart = false;
 
-    static GameManager* Instance() { return instance_.get(); }
     static int GameCount() { return _gameCount; }
     static void SetGameCount(int count) { _gameCount = count; }
 
@@ -63,11 +64,9 @@ class GameManager : public engine::Component {
     void SpeedUp();
     void StopSpeedUp();
 
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
-    void OnDestroy() override;
 
   private:
     void SetGameState(::beadline::GameState state);
@@ -75,10 +74,10 @@ class GameManager : public engine::Component {
     engine::Routine CRRestartGame(float delay);
     engine::Routine Delay();
 
-    static inline engine::Ref<GameManager> instance_;
     static inline int _gameCount = 0;
     ::beadline::GameState _gameState = ::beadline::GameState::Prepare;
     std::string screenShootPath_ = "Assets/_Quellin/ScreenShot/";
+    Subscriptions subscriptions_;  // added in OnEnable, dropped in OnDisable
 };
 
 }  // namespace beadline

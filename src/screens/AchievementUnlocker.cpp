@@ -9,21 +9,13 @@
 
 namespace beadline {
 
-void AchievementUnlocker::Awake() {
-    isCopy_ = !KeepFirstInstance(this, instance_);
-}
-
-void AchievementUnlocker::OnDestroy() {
-    ReleaseInstance(this, instance_);
-}
-
 void AchievementUnlocker::OnEnable() {
     if (isCopy_) return;
-    ScoreManager::ScoreUpdated.Subscribe(this, &AchievementUnlocker::OnScoreUpdated);
+    subscriptions_.Add(ScoreManager::ScoreUpdated, this, &AchievementUnlocker::OnScoreUpdated);
 }
 
 void AchievementUnlocker::OnDisable() {
-    ScoreManager::ScoreUpdated.Unsubscribe(this, &AchievementUnlocker::OnScoreUpdated);
+    subscriptions_.Clear();
 }
 
 void AchievementUnlocker::Start() {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
+#include "base/Subscriptions.h"
 #include "engine/scene/Component.h"
 
 namespace beadline {
@@ -18,10 +20,8 @@ struct ScoreAchievement {
 // asked of the platform once while the game runs; the best score already reached counts at
 // start-up, so a player whose best passed a threshold before is not left without it.
 // Long-lived.
-class AchievementUnlocker : public engine::Component {
+class AchievementUnlocker : public SingleInstance<AchievementUnlocker> {
   public:
-    static AchievementUnlocker* Instance() { return instance_.get(); }
-
     bool disable = false;
     std::vector<ScoreAchievement> achievements;
 
@@ -31,18 +31,15 @@ class AchievementUnlocker : public engine::Component {
         return asked_.count(achievementName) > 0;
     }
 
-    void Awake() override;
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
   private:
     void OnScoreUpdated(int score);
 
-    static inline engine::Ref<AchievementUnlocker> instance_;
-    bool isCopy_ = false;
     std::set<std::string> asked_;
+    Subscriptions subscriptions_;  // added in OnEnable, dropped in OnDisable
 };
 
 }  // namespace beadline

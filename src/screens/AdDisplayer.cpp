@@ -10,21 +10,13 @@
 
 namespace beadline {
 
-void AdDisplayer::Awake() {
-    isCopy_ = !KeepFirstInstance(this, instance_);
-}
-
-void AdDisplayer::OnDestroy() {
-    ReleaseInstance(this, instance_);
-}
-
 void AdDisplayer::OnEnable() {
     if (isCopy_) return;
-    GameManager::GameStateChanged.Subscribe(this, &AdDisplayer::OnGameStateChanged);
+    subscriptions_.Add(GameManager::GameStateChanged, this, &AdDisplayer::OnGameStateChanged);
 }
 
 void AdDisplayer::OnDisable() {
-    GameManager::GameStateChanged.Unsubscribe(this, &AdDisplayer::OnGameStateChanged);
+    subscriptions_.Clear();
 }
 
 services::MobileServices* AdDisplayer::Services() const {

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "base/GameState.h"
+#include "base/Singleton.h"
+#include "base/Subscriptions.h"
 #include "engine/event/Event.h"
 #include "engine/scene/Component.h"
 
@@ -18,10 +20,8 @@ enum class BannerAdPos : int32_t { Top = 0, Bottom = 1 };
 // rating request or the share screen), and rewarded ads for coins (or for recovering a lost
 // run).
 // Long-lived (the first instance serves until the application ends).
-class AdDisplayer : public engine::Component {
+class AdDisplayer : public SingleInstance<AdDisplayer> {
   public:
-    static AdDisplayer* Instance() { return instance_.get(); }
-
     // Finished runs since start-up or since the last interstitial; not persisted.
     static inline int gameCount = 0;
     static inline engine::Event<> CompleteRewardedAdToEarnCoins;
@@ -39,11 +39,9 @@ class AdDisplayer : public engine::Component {
     void ShowRewardedAdToEarnCoins();
     void ShowRewardedAdToRecoverLostGame();
 
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
-    void OnDestroy() override;
 
   private:
     services::MobileServices* Services() const;
@@ -51,12 +49,11 @@ class AdDisplayer : public engine::Component {
     void OnCompleteRewardedAdToEarnCoins(std::string network, std::string placement);
     void OnCompleteRewardedAdToRecoverLostGame(std::string network, std::string placement);
 
-    static inline engine::Ref<AdDisplayer> instance_;
-    bool isCopy_ = false;
     // Whether each handler is on the layer's completion event: a rewarded ad closed early
     // leaves its handler there until a later ad is watched to the end.
     bool coinHandlerSubscribed_ = false;
     bool recoverHandlerSubscribed_ = false;
+    Subscriptions subscriptions_;  // added in OnEnable, dropped in OnDisable
 };
 
 }  // namespace beadline

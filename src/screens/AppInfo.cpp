@@ -4,14 +4,6 @@
 
 namespace beadline {
 
-void AppInfo::Awake() {
-    KeepFirstInstance(this, instance_);
-}
-
-void AppInfo::OnDestroy() {
-    ReleaseInstance(this, instance_);
-}
-
 void AppInfo::Start() {
     // Once per instance: a second Start (never expected) must not append the ids twice.
     if (linksCompleted_) return;

@@ -1,16 +1,15 @@
 #pragma once
 #include <string>
 
+#include "base/Singleton.h"
 #include "engine/scene/Component.h"
 
 namespace beadline {
 
 // The app's identity and the links built from it. Long-lived (oldest instance wins); the
 // links are completed once, before the first frame.
-class AppInfo : public engine::Component {
+class AppInfo : public SingleInstance<AppInfo> {
   public:
-    static AppInfo* Instance() { return instance_.get(); }
-
     std::string APP_NAME = "[YOUR_APP_NAME]";
     std::string APPSTORE_ID = "[YOUR_APPSTORE_ID";
     std::string BUNDLE_ID = "[YOUR_BUNDLE_ID]";
@@ -26,13 +25,10 @@ class AppInfo : public engine::Component {
     std::string FACEBOOK_LINK = "https://www.facebook.com/";
     std::string TWITTER_LINK = "https://twitter.com/";
 
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
     bool linksCompleted() const { return linksCompleted_; }
 
   private:
-    static inline engine::Ref<AppInfo> instance_;
     bool linksCompleted_ = false;
 };
 

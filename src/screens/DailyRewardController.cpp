@@ -11,14 +11,6 @@
 
 namespace beadline {
 
-void DailyRewardController::Awake() {
-    KeepFirstInstance(this, instance_);
-}
-
-void DailyRewardController::OnDestroy() {
-    ReleaseInstance(this, instance_);
-}
-
 namespace {
 // One reader for every stored moment: a text that does not parse counts as absent (due now).
 engine::DateTime StoredOr(engine::PrefsStore& prefs, const std::string& key, engine::DateTime now) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "base/Singleton.h"
 #include "engine/app/DateTime.h"
 #include "engine/scene/Component.h"
 
@@ -9,11 +10,9 @@ namespace beadline {
 // The free coin reward that comes back every few hours. It keeps one stored moment, when the
 // next reward is due, and answers whether it is due now, how long is left and how large a
 // reward is. Long-lived (the first instance serves until the application ends).
-class DailyRewardController : public engine::Component {
+class DailyRewardController : public SingleInstance<DailyRewardController> {
   public:
     static inline const std::string NextRewardTimePPK = "TARVO_NEXT_DAILY_REWARD_TIME";
-
-    static DailyRewardController* Instance() { return instance_.get(); }
 
     bool disable = false;
     int rewardIntervalHours = 6;
@@ -34,11 +33,7 @@ class DailyRewardController : public engine::Component {
     void ResetNextRewardTime();
     void StoreNextRewardTime(engine::DateTime time);
 
-    void Awake() override;
-    void OnDestroy() override;
-
   private:
-    static inline engine::Ref<DailyRewardController> instance_;
 };
 
 }  // namespace beadline

@@ -6,16 +6,12 @@
 namespace beadline {
 
 void PremiumFeaturesManager::Awake() {
-    KeepFirstInstance(this, instance_);
+    SingleInstance::Awake();
     // Asked in either case: a copy brought by a reload asks again, which the layer ignores
     // once it is initialised.
     if (enablePremiumFeatures)
         if (services::MobileServices* ms = services::ServicesSystem::Find(world()))
             ms->Initialize();
-}
-
-void PremiumFeaturesManager::OnDestroy() {
-    ReleaseInstance(this, instance_);
 }
 
 }  // namespace beadline

@@ -15,21 +15,13 @@ engine::DateTime RatingRequester::Epoch() {
     return engine::DateTime{engine::DateTime::kUnixEpochTicks, engine::DateTimeKind::Unspecified};
 }
 
-void RatingRequester::Awake() {
-    isCopy_ = !KeepFirstInstance(this, instance_);
-}
-
-void RatingRequester::OnDestroy() {
-    ReleaseInstance(this, instance_);
-}
-
 void RatingRequester::OnEnable() {
     if (isCopy_) return;
-    GameManager::GameStateChanged.Subscribe(this, &RatingRequester::OnGameStateChanged);
+    subscriptions_.Add(GameManager::GameStateChanged, this, &RatingRequester::OnGameStateChanged);
 }
 
 void RatingRequester::OnDisable() {
-    GameManager::GameStateChanged.Unsubscribe(this, &RatingRequester::OnGameStateChanged);
+    subscriptions_.Clear();
 }
 
 void RatingRequester::Start() {

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "base/GameState.h"
+#include "base/Singleton.h"
+#include "base/Subscriptions.h"
 #include "engine/app/DateTime.h"
 #include "engine/scene/Component.h"
 
@@ -12,7 +14,7 @@ enum class RequestMode : int32_t { GameBased = 0, TimeBased = 1 };
 // Decides when to ask the player to rate the game: after enough started games (game rule) or
 // enough whole days (time rule) since installation and since the last request, and only when
 // the platform's own limit allows. The prompt comes 3 seconds after a run ends. Long-lived.
-class RatingRequester : public engine::Component {
+class RatingRequester : public SingleInstance<RatingRequester> {
   public:
     static inline const std::string GAMES_PLAYED_PPK = "TARVO_GAMES_PLAYED";
     static inline const std::string INSTALL_TIMESTAMP_PPK = "TARVO_INSTALL_TIMESTAMP";
@@ -20,7 +22,6 @@ class RatingRequester : public engine::Component {
         "TARVO_LAST_REQUEST_GAMES_PLAYED";
     static inline const std::string LAST_REQUEST_TIME_PPK = "TARVO_LAST_REQUEST_TIME";
 
-    static RatingRequester* Instance() { return instance_.get(); }
     // Seconds between the end of a run and the request.
     static constexpr double kRequestDelay = 3.0;
 
@@ -41,17 +42,14 @@ class RatingRequester : public engine::Component {
     // 1970-01-01 00:00, the stand-in for "never" of both stored moments.
     static engine::DateTime Epoch();
 
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
-    void OnDestroy() override;
 
   private:
     void OnGameStateChanged(GameState newState, GameState oldState);
 
-    static inline engine::Ref<RatingRequester> instance_;
-    bool isCopy_ = false;
+    Subscriptions subscriptions_;  // added in OnEnable, dropped in OnDisable
 };
 
 }  // namespace beadline

@@ -10,14 +10,6 @@
 
 namespace beadline {
 
-void ScoreReporter::Awake() {
-    isCopy_ = !KeepFirstInstance(this, instance_);
-}
-
-void ScoreReporter::OnDestroy() {
-    ReleaseInstance(this, instance_);
-}
-
 services::MobileServices* ScoreReporter::Services() const {
     return services::ServicesSystem::Find(world());
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/GameState.h"
+#include "base/Singleton.h"
 #include "engine/scene/Component.h"
 
 namespace beadline {
@@ -13,27 +14,21 @@ class MobileServices;
 
 // Sends the score of every finished run to one leaderboard, and at each sign-in reconciles the
 // leaderboard's best with the local high score in whichever direction is behind. Long-lived.
-class ScoreReporter : public engine::Component {
+class ScoreReporter : public SingleInstance<ScoreReporter> {
   public:
-    static ScoreReporter* Instance() { return instance_.get(); }
-
     bool disable = false;
     std::string leaderboardName = "Score";
 
     void ReportScore(int score, const std::string& ldbName);
 
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
   private:
     services::MobileServices* Services() const;
     void OnGameStateChanged(GameState newState, GameState oldState);
     void OnUserSignedIn();
 
-    static inline engine::Ref<ScoreReporter> instance_;
-    bool isCopy_ = false;
     // The layer whose sign-in event this component is on (so that it leaves the same one).
     services::MobileServices* subscribedTo_ = nullptr;
 };

@@ -29,19 +29,14 @@ void ReplaceAll(std::string& text, const std::string& what, const std::string& w
 
 }  // namespace
 
-void ScreenshotSharer::Awake() {
-    isCopy_ = !KeepFirstInstance(this, instance_);
-}
-
 void ScreenshotSharer::OnEnable() {
     if (isCopy_) return;
-    GameManager::GameStateChanged.Subscribe(this, &ScreenshotSharer::OnGameStateChanged);
-    PlayerController::PlayerDied.Subscribe(this, &ScreenshotSharer::OnPlayerDied);
+    subscriptions_.Add(GameManager::GameStateChanged, this, &ScreenshotSharer::OnGameStateChanged);
+    subscriptions_.Add(PlayerController::PlayerDied, this, &ScreenshotSharer::OnPlayerDied);
 }
 
 void ScreenshotSharer::OnDisable() {
-    GameManager::GameStateChanged.Unsubscribe(this, &ScreenshotSharer::OnGameStateChanged);
-    PlayerController::PlayerDied.Unsubscribe(this, &ScreenshotSharer::OnPlayerDied);
+    subscriptions_.Clear();
 }
 
 void ScreenshotSharer::OnDestroy() {
@@ -52,7 +47,7 @@ void ScreenshotSharer::OnDestroy() {
             recordedClip_->Release();
     }
     recordedClip_ = nullptr;
-    ReleaseInstance(this, instance_);
+    SingleInstance::OnDestroy();
 }
 
 bool ScreenshotSharer::SharingAllowed() const {

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "base/GameState.h"
+#include "base/Singleton.h"
+#include "base/Subscriptions.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
 #include "services/Clip.h"
@@ -16,10 +18,8 @@ enum class SharedImageType : int32_t { PNG = 0, GIF = 1, Both = 2 };
 // Records the clip of each run and captures the screen at the moment of losing, and holds the
 // sharing settings (formats, message, file names, recording and export settings, the Giphy
 // channel). Long-lived (the first instance serves until the application ends).
-class ScreenshotSharer : public engine::Component {
+class ScreenshotSharer : public SingleInstance<ScreenshotSharer> {
   public:
-    static ScreenshotSharer* Instance() { return instance_.get(); }
-
     bool disableSharing = false;
     SharedImageType sharedImageFormat = SharedImageType::Both;
     std::string shareMessage = "Awesome! I've just scored [score] in [AppName]! [#AppName]";
@@ -59,7 +59,6 @@ class ScreenshotSharer : public engine::Component {
     // capture never writes past the texture, whatever the screen's size is now.
     static void CopyShared(const engine::Texture& from, engine::Texture& into);
 
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -69,10 +68,9 @@ class ScreenshotSharer : public engine::Component {
     void OnPlayerDied();
     engine::Routine CRCaptureScreenshot();
 
-    static inline engine::Ref<ScreenshotSharer> instance_;
-    bool isCopy_ = false;
     std::shared_ptr<engine::Texture> capturedScreenshot_;
     services::ClipRef recordedClip_;
+    Subscriptions subscriptions_;  // added in OnEnable, dropped in OnDisable
 };
 
 }  // namespace beadline

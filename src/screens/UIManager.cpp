@@ -58,13 +58,12 @@ std::string UIManager::FormatCountdown(int hours, int minutes, int seconds) {
 }
 
 void UIManager::OnEnable() {
-    GameManager::GameStateChanged.Subscribe(this, &UIManager::OnGameStateChanged);
-    ScoreManager::ScoreUpdated.Subscribe(this, &UIManager::OnScoreUpdated);
+    subscriptions_.Add(GameManager::GameStateChanged, this, &UIManager::OnGameStateChanged);
+    subscriptions_.Add(ScoreManager::ScoreUpdated, this, &UIManager::OnScoreUpdated);
 }
 
 void UIManager::OnDisable() {
-    GameManager::GameStateChanged.Unsubscribe(this, &UIManager::OnGameStateChanged);
-    ScoreManager::ScoreUpdated.Unsubscribe(this, &UIManager::OnScoreUpdated);
+    subscriptions_.Clear();
 }
 
 void UIManager::Start() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/GameState.h"
+#include "base/Subscriptions.h"
 #include "engine/math/Color.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -115,6 +116,7 @@ class UIManager : public engine::Component {
     bool watchAdSubscribed_ = false;
     // The watch-ad rule found no ad ready on the screen now up; the offer follows the ad.
     bool watchAdWaiting_ = false;
+    Subscriptions subscriptions_;  // added in OnEnable, dropped in OnDisable
 };
 
 }  // namespace beadline

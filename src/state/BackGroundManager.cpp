@@ -12,11 +12,7 @@ void BackGroundManager::Awake() {
         if (frame && frame->transform->childCount() > 0)
             backGrounds[i] = frame->transform->GetChild(0)->gameObject;
     }
-    if (!KeepFirstInstance(this, instance_)) return;
-}
-
-void BackGroundManager::OnDestroy() {
-    ReleaseInstance(this, instance_);
+    SingleInstance::Awake();
 }
 
 int BackGroundManager::CurrentBackGroundIndex() const {

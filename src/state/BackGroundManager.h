@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
@@ -9,10 +10,9 @@ namespace beadline {
 
 // The background collection: frame templates (grid cells whose first child is the picture)
 // and the pictures derived from them. Long-lived (oldest instance wins).
-class BackGroundManager : public engine::Component {
+class BackGroundManager : public SingleInstance<BackGroundManager> {
   public:
     static inline const std::string CURRENT_BackGround_KEY = "TARVO_CURRENT_BackGround";
-    static BackGroundManager* Instance() { return instance_.get(); }
 
     std::vector<engine::Ref<engine::GameObject>> backGroundFrame;
     std::vector<engine::Ref<engine::GameObject>> backGrounds;
@@ -21,10 +21,8 @@ class BackGroundManager : public engine::Component {
     void SetCurrentBackGroundIndex(int index);
 
     void Awake() override;
-    void OnDestroy() override;
 
   private:
-    static inline engine::Ref<BackGroundManager> instance_;
 };
 
 }  // namespace beadline

@@ -5,14 +5,6 @@
 
 namespace beadline {
 
-void CharacterManager::Awake() {
-    if (!KeepFirstInstance(this, instance_)) return;
-}
-
-void CharacterManager::OnDestroy() {
-    ReleaseInstance(this, instance_);
-}
-
 int CharacterManager::CurrentCharacterIndex() const {
     return world().prefs().GetInt(CURRENT_CHARACTER_KEY, 0);
 }

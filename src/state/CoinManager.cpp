@@ -7,7 +7,8 @@
 namespace beadline {
 
 void CoinManager::Awake() {
-    if (!KeepFirstInstance(this, instance_)) return;
+    SingleInstance::Awake();
+    if (isCopy_) return;
     // The balance is known from creation on, so screens built in the same scene read it
     // before this manager's first frame.
     Reset();
@@ -15,10 +16,6 @@ void CoinManager::Awake() {
 
 void CoinManager::Start() {
     Reset();
-}
-
-void CoinManager::OnDestroy() {
-    ReleaseInstance(this, instance_);
 }
 
 void CoinManager::Reset() {

@@ -1,18 +1,17 @@
 #pragma once
 #include <string>
 
+#include "base/Singleton.h"
 #include "engine/event/Event.h"
 #include "engine/scene/Component.h"
 
 namespace beadline {
 
 // The coin balance, stored after every change. Long-lived (oldest instance wins).
-class CoinManager : public engine::Component {
+class CoinManager : public SingleInstance<CoinManager> {
   public:
     static inline const std::string PPK_COINS = "TARVO_COINS";
     static inline engine::Event<int> CoinsUpdated;
-
-    static CoinManager* Instance() { return instance_.get(); }
 
     int initialCoins = 0;
 
@@ -24,11 +23,9 @@ class CoinManager : public engine::Component {
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
   private:
     void Store();
-    static inline engine::Ref<CoinManager> instance_;
     int coins_ = 0;
 };
 

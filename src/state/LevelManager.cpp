@@ -5,14 +5,6 @@
 
 namespace beadline {
 
-void LevelManager::Awake() {
-    if (!KeepFirstInstance(this, instance_)) return;
-}
-
-void LevelManager::OnDestroy() {
-    ReleaseInstance(this, instance_);
-}
-
 int LevelManager::CurrentLevelIndex() const {
     return world().prefs().GetInt(CURRENT_Level_KEY, 0);
 }

@@ -2,16 +2,16 @@
 #include <string>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "engine/scene/Component.h"
 #include "state/LevelTest.h"
 
 namespace beadline {
 
 // The level collection in order and the current choice. Long-lived (oldest instance wins).
-class LevelManager : public engine::Component {
+class LevelManager : public SingleInstance<LevelManager> {
   public:
     static inline const std::string CURRENT_Level_KEY = "TARVO_CURRENT_Level";
-    static LevelManager* Instance() { return instance_.get(); }
 
     std::vector<engine::Ref<engine::GameObject>> Levels;
     std::vector<LevelTest> levelTests;
@@ -20,11 +20,7 @@ class LevelManager : public engine::Component {
     int CurrentLevelIndex() const;
     void SetCurrentLevelIndex(int index);
 
-    void Awake() override;
-    void OnDestroy() override;
-
   private:
-    static inline engine::Ref<LevelManager> instance_;
 };
 
 }  // namespace beadline

@@ -6,16 +6,8 @@
 
 namespace beadline {
 
-void ScoreManager::Awake() {
-    if (!KeepFirstInstance(this, instance_)) return;
-}
-
 void ScoreManager::Start() {
     Reset();
-}
-
-void ScoreManager::OnDestroy() {
-    ReleaseInstance(this, instance_);
 }
 
 void ScoreManager::Reset() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "base/Singleton.h"
 #include "engine/event/Event.h"
 #include "engine/scene/Component.h"
 
@@ -8,13 +9,11 @@ namespace beadline {
 
 // Score of the current run and the best score ever (persisted). Long-lived: the first
 // instance survives scene loads; copies brought by a reloaded scene remove themselves.
-class ScoreManager : public engine::Component {
+class ScoreManager : public SingleInstance<ScoreManager> {
   public:
     static inline const std::string HIGHSCORE = "HIGHSCORE";
     static inline engine::Event<int> ScoreUpdated;
     static inline engine::Event<int> HighscoreUpdated;
-
-    static ScoreManager* Instance() { return instance_.get(); }
 
     int Score() const { return score_; }
     int HighScore() const { return highScore_; }
@@ -25,12 +24,9 @@ class ScoreManager : public engine::Component {
     void AddScore(int amount);
     void UpdateHighScore(int newHighScore);
 
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
   private:
-    static inline engine::Ref<ScoreManager> instance_;
     int score_ = 0;
     int highScore_ = 0;
     bool hasNewHighScore_ = false;

@@ -22,14 +22,6 @@ Sound* SoundManager::Slot(const std::string& name) {
     return nullptr;
 }
 
-void SoundManager::Awake() {
-    KeepFirstInstance(this, instance_);
-}
-
-void SoundManager::OnDestroy() {
-    ReleaseInstance(this, instance_);
-}
-
 void SoundManager::Start() {
     // Applies the stored switches to the sources; an absent key is stored as on, and since
     // the value does not change, no event is raised.

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Singleton.h"
 #include "engine/event/Event.h"
 #include "engine/scene/Component.h"
 
@@ -23,13 +24,12 @@ enum class PlayingState : int32_t { Playing = 0, Paused = 1, Stopped = 2 };
 
 // The one owner of all game audio: music on one source, effects as one-shot plays on another,
 // a cap on overlapping copies of one effect, and the music and sound switches (persisted).
-class SoundManager : public engine::Component {
+class SoundManager : public SingleInstance<SoundManager> {
   public:
     static inline const std::string MUSIC_PREF_KEY = "MusicPreference";
     static inline const std::string SOUND_PREF_KEY = "SoundPreference";
     static constexpr int MUSIC_ON = 1, MUSIC_OFF = 0, SOUND_ON = 1, SOUND_OFF = 0;
 
-    static SoundManager* Instance() { return instance_.get(); }
     static inline engine::Event<bool> MusicStatusChanged;
     static inline engine::Event<bool> SoundStatusChanged;
 
@@ -64,14 +64,11 @@ class SoundManager : public engine::Component {
     // and its volume. The trace and tests listen.
     static inline engine::Event<const Sound&, bool, float> SoundRequested;
 
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
   private:
     engine::Routine PlayRoutine(Sound& sound, bool isSpecialSound, bool autoScaleVolume,
                                 float maxVolumeScale);
-    static inline engine::Ref<SoundManager> instance_;
 };
 
 }  // namespace beadline

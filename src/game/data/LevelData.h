@@ -103,8 +103,7 @@ bool LoadFile(const std::string& file, LevelDef& out, std::vector<std::string>& 
 // of each other and of the recycle zones; the track keeps clear of itself; the path ends
 // behind the play-field plane; and one frame of pull-back and one physics step of a shot stay
 // under the sizes the contacts rely on; the play field fits the screen. Each is a named check
-// of its own (the tables in LevelData.cpp), reported in that order. Fills `report` when given
-// and the path was built.
+// of its own (the tables in LevelData.cpp). Fills `report` when given and the path was built.
 bool Check(const LevelDef& level, const LevelLimits& limits, std::vector<std::string>& errors,
            LevelReport* report = nullptr);
 

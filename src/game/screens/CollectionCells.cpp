@@ -25,10 +25,6 @@ using namespace engine;
 
 namespace beadline::screens {
 
-using kit::Icon;
-namespace pal = kit::pal;
-namespace type = kit::type;
-
 void DressCharacterCell(World& w, GameObject* t, const CharacterDef* def, int index) {
     if (!t || t->GetComponent<OnClickCharacter>()) return;
     RectTransform* rt = t->GetComponent<RectTransform>();

@@ -14,10 +14,6 @@ using namespace engine;
 
 namespace beadline::screens {
 
-using kit::Icon;
-namespace pal = kit::pal;
-namespace type = kit::type;
-
 void GameServicesPanel::Update() {
     services::MobileServices* s = services::ServicesSystem::Find(world());
     services::GameServicesScreen screen;

@@ -20,10 +20,6 @@ using namespace engine;
 
 namespace beadline::screens {
 
-using kit::Icon;
-namespace pal = kit::pal;
-namespace type = kit::type;
-
 namespace {
 
 void BuildHeader(Build& b, GameObject* main) {

@@ -8,10 +8,6 @@ namespace beadline::screens {
 
 using namespace engine;
 
-using kit::Icon;
-namespace pal = kit::pal;
-namespace type = kit::type;
-
 GameObject* Node(World& w, const std::string& name, Transform* parent) {
     return kit::Node(w, name, parent);
 }

@@ -22,6 +22,10 @@ class World;
 // together by BuildScreens in Screens.cpp.
 namespace beadline::screens {
 
+using kit::Icon;
+namespace pal = kit::pal;
+namespace type = kit::type;
+
 using Op = void (UIManager::*)();
 
 // What every screen's builder works with.
@@ -37,10 +41,10 @@ engine::RectTransform* RT(engine::GameObject* go);
 // Sends the button's clicks to the screen manager's operation.
 engine::Button* Bind(engine::Button* b, UIManager* ui, Op op);
 engine::Button* PillButton(engine::World& w, engine::Transform* parent, const std::string& name,
-                           const std::string& text, engine::Color fill, kit::Icon icon,
-                           engine::Vector2 size, float textSize = kit::type::Button);
+                           const std::string& text, engine::Color fill, Icon icon,
+                           engine::Vector2 size, float textSize = type::Button);
 engine::Button* RoundButton(engine::World& w, engine::Transform* parent, const std::string& name,
-                            engine::Color fill, kit::Icon icon, float size = 150.0f);
+                            engine::Color fill, Icon icon, float size = 150.0f);
 // A soft fade from the backdrop colour to clear, so labels read over the play field.
 void Vignette(engine::World& w, engine::Transform* parent, bool top, float height);
 // A centred panel on a scrim that swallows taps; returns the panel.

@@ -26,10 +26,6 @@ using namespace engine;
 
 namespace beadline::screens {
 
-using kit::Icon;
-namespace pal = kit::pal;
-namespace type = kit::type;
-
 namespace {
 
 GameObject* TabButton(Build& b, Transform* parent, const std::string& name, Icon icon, float x,

@@ -19,10 +19,6 @@ using namespace engine;
 
 namespace beadline::screens {
 
-using kit::Icon;
-namespace pal = kit::pal;
-namespace type = kit::type;
-
 namespace {
 
 GameObject* SwitchRow(Build& b, Transform* parent, const std::string& label, float y, Icon on,

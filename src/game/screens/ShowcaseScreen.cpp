@@ -21,10 +21,6 @@ using namespace engine;
 
 namespace beadline::screens {
 
-using kit::Icon;
-namespace pal = kit::pal;
-namespace type = kit::type;
-
 // The three carousels differ in these numbers and in the scroller they are made of.
 struct ShowcaseScreen::Carousel {
     const char* tab;    // the collection screen's tab it shows
