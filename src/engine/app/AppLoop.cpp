@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -18,6 +19,15 @@ std::unique_ptr<AppLoop> AppLoop::Create(const Options& options, std::string& no
                                          std::string& error) {
     std::unique_ptr<AppLoop> loop(new AppLoop());
     loop->assets_ = Assets(options.assetRoot.empty() ? Assets::DefaultRoot() : options.assetRoot);
+#ifdef __EMSCRIPTEN__
+    // The browser always has its canvas; a headless run there keeps the virtual clock and
+    // draws on the canvas too.
+    loop->window_ = Window::Open(PageWindow(options.window), error);
+    if (!loop->window_) return nullptr;
+    loop->canvas_ = true;
+    loop->virtualClock_ = options.headless;
+    (void)notice;
+#else
     if (!options.headless) {
         std::string why;
         if (Window::DisplayAvailable(why)) {
@@ -29,6 +39,7 @@ std::unique_ptr<AppLoop> AppLoop::Create(const Options& options, std::string& no
         loop->window_ = Window::OpenHeadless(options.window.width, options.window.height, error);
         if (!loop->window_) return nullptr;
     }
+#endif
     loop->device_ = std::make_unique<RenderDevice>(loop->window_->renderer());
     return loop;
 }
@@ -103,60 +114,82 @@ bool AppLoop::PumpEvents(World& world) {
     return keepGoing;
 }
 
+void AppLoop::Begin(const Stop& stop) {
+    stop_ = stop;
+    result_ = {};
+    wantShot_ = !stop.screenshotPath.empty();
+    ended_ = false;
+    start_ = deadline_ = Clock::now();
+}
+
+double AppLoop::SecondsUntilDue() const {
+    if (headless()) return 0.0;
+    return std::max(0.0, std::chrono::duration<double>(deadline_ - Clock::now()).count());
+}
+
+bool AppLoop::Step(World& world) {
+    if (ended_) return false;
+    if (!PumpEvents(world) || world.quitRequested() || world.app().quitRequested()) {
+        result_.closed = true;
+        ended_ = true;
+        return false;
+    }
+    if (!headless() && idle()) {
+        // Nothing to show and the clock is stopped; the next frame after coming back is due
+        // at once, not after a burst of catching up.
+        deadline_ = Clock::now();
+        return true;
+    }
+    world.Step();
+    ++result_.frames;
+    double now = world.time().now();
+    if (wantShot_ && !result_.screenshotWritten && now >= stop_.screenshotAt - 1e-9) {
+        result_.screenshotWritten = renderer_ && renderer_->SaveScreenshot(stop_.screenshotPath);
+        if (!result_.screenshotWritten) wantShot_ = false;  // the error has been logged
+    }
+    if (!canvas_ || !headless()) window_->Present();
+
+    bool framesDone = stop_.frames && result_.frames >= *stop_.frames;
+    bool timeDone =
+        (stop_.seconds && now >= *stop_.seconds - 1e-9) || (stop_.until && stop_.until());
+    bool shotPending = wantShot_ && !result_.screenshotWritten;
+    if ((framesDone || timeDone) && !shotPending) {
+        ended_ = true;
+        return false;
+    }
+
+    if (!headless()) {
+        double step = world.time().FrameStep();
+        if (world.time().targetFrameRate() <= 0) step = 0.0;
+        deadline_ +=
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(step));
+        auto t = Clock::now();
+        if (deadline_ < t && t - deadline_ > std::chrono::milliseconds(100))
+            deadline_ = t;  // far behind (a stall): do not race to catch up
+    }
+    return true;
+}
+
+AppLoop::Result AppLoop::Finish(World& world) {
+    result_.gameSeconds = world.time().now();
+    result_.wallSeconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    return result_;
+}
+
+#ifndef __EMSCRIPTEN__
 AppLoop::Result AppLoop::Run(World& world, const Stop& stop) {
-    using Clock = std::chrono::steady_clock;
-    Result result;
-    auto start = Clock::now();
-    auto deadline = start;
-    bool wantShot = !stop.screenshotPath.empty();
-    uint64_t frames = 0;
-    for (;;) {
-        if (!PumpEvents(world)) {
-            result.closed = true;
-            break;
-        }
-        if (world.quitRequested() || world.app().quitRequested()) {
-            result.closed = true;
-            break;
-        }
-        if (!headless() && (minimised_ || background_)) {
-            // Nothing to show and the clock is stopped: wait for the app to come back.
+    Begin(stop);
+    while (Step(world)) {
+        if (headless()) continue;
+        if (idle()) {
+            // Wait for the app to come back without spinning.
             SDL_WaitEventTimeout(nullptr, 100);
-            deadline = Clock::now();
             continue;
         }
-        world.Step();
-        ++frames;
-        double now = world.time().now();
-        if (wantShot && !result.screenshotWritten && now >= stop.screenshotAt - 1e-9) {
-            result.screenshotWritten = renderer_ && renderer_->SaveScreenshot(stop.screenshotPath);
-            if (!result.screenshotWritten) wantShot = false;  // the error has been logged
-        }
-        window_->Present();
-
-        bool framesDone = stop.frames && frames >= *stop.frames;
-        bool timeDone =
-            (stop.seconds && now >= *stop.seconds - 1e-9) || (stop.until && stop.until());
-        bool shotPending = wantShot && !result.screenshotWritten;
-        if ((framesDone || timeDone) && !shotPending) break;
-
-        if (!headless()) {
-            double step = world.time().FrameStep();
-            if (world.time().targetFrameRate() <= 0) step = 0.0;
-            deadline +=
-                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(step));
-            auto t = Clock::now();
-            if (deadline > t) {
-                std::this_thread::sleep_until(deadline);
-            } else if (t - deadline > std::chrono::milliseconds(100)) {
-                deadline = t;  // far behind (a stall): do not race to catch up
-            }
-        }
+        std::this_thread::sleep_until(deadline_);
     }
-    result.frames = frames;
-    result.gameSeconds = world.time().now();
-    result.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return result;
+    return Finish(world);
 }
+#endif
 
 }  // namespace engine

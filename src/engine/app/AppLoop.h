@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,11 +20,18 @@ class UIEventSystem;
 
 // Runs a world frame by frame on a window or headless.
 //
-// Windowed: the real clock, paced to the target frame rate (sleeping between frames), events
-// fed to Input, the frame presented. Minimised or in the background the game clock stops;
-// on SDL_APP_WILLENTERBACKGROUND and SDL_APP_TERMINATING the clock stops and the preference
+// One frame is Step: events, the world's step, the screenshot, presenting. The platform
+// calls it: on desktops Run's own loop, sleeping until the next frame is due; in the browser
+// the page's animation frames (WebLoop), which never wait. Both keep the same clocks: the
+// game's target frame rate and its fixed physics steps are the world's, not the display's.
+//
+// Windowed: the real clock, paced to the target frame rate, events fed to Input, the frame
+// presented. Minimised or in the background the game clock stops; on
+// SDL_APP_WILLENTERBACKGROUND and SDL_APP_TERMINATING the clock stops and the preference
 // store is saved. Closing the window ends the run.
 // Headless: the virtual clock, the software renderer on an off-screen surface, no sleeping.
+// In the browser a headless run keeps the virtual clock (a seed gives the same run on every
+// load) but still draws on the page's canvas, several frames per animation frame.
 class AppLoop {
   public:
     struct Options {
@@ -52,7 +60,8 @@ class AppLoop {
                                            std::string& error);
     ~AppLoop();
 
-    bool headless() const { return window_->headless(); }
+    // The virtual clock, no real audio, a fixed wall clock: the run repeats exactly.
+    bool headless() const { return window_->headless() || virtualClock_; }
     ClockMode clockMode() const { return headless() ? ClockMode::Virtual : ClockMode::Real; }
     Window& window() { return *window_; }
     RenderDevice& device() { return *device_; }
@@ -65,11 +74,31 @@ class AppLoop {
     UIEventSystem* ui() const { return ui_; }
 
     // Runs until the stop condition, a quit request, or the window closing. With a
-    // screenshot asked for, the run goes on at least until it is taken.
+    // screenshot asked for, the run goes on at least until it is taken. In the browser the
+    // page's animation frames take over and this never returns (the run's objects stay alive
+    // with the page).
     Result Run(World& world, const Stop& stop);
 
+    // The pieces of Run, for a platform that drives the frames itself.
+    void Begin(const Stop& stop);
+    // One frame (or nothing, while the app is in the background). False once the run must
+    // end; then Finish gives the result.
+    bool Step(World& world);
+    Result Finish(World& world);
+    // Seconds until the next frame is due on the real clock; 0 when it is due now and always
+    // on the virtual clock.
+    double SecondsUntilDue() const;
+    // In the background or minimised: nothing to draw and the clock stopped.
+    bool idle() const { return minimised_ || background_; }
+    // The browser: every frame is drawn even on the virtual clock (Step draws the last one of a
+    // batch itself).
+    bool drawsOnCanvas() const { return canvas_; }
+
   private:
+    using Clock = std::chrono::steady_clock;
     AppLoop() = default;
+    // The browser: the window's size taken from the page.
+    static Window::Options PageWindow(Window::Options options);
     // False when the run must end.
     bool PumpEvents(World& world);
     void UpdateMapping();
@@ -82,6 +111,15 @@ class AppLoop {
     UIEventSystem* ui_ = nullptr;
     bool minimised_ = false;
     bool background_ = false;
+    bool canvas_ = false;
+    bool virtualClock_ = false;
+
+    Stop stop_;
+    Result result_;
+    bool wantShot_ = false;
+    bool ended_ = false;
+    Clock::time_point start_;
+    Clock::time_point deadline_;
 };
 
 }  // namespace engine

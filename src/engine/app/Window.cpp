@@ -13,7 +13,7 @@ bool Window::DisplayAvailable(std::string& why) {
         why = std::string("the video driver is set to '") + driver + "'";
         return false;
     }
-#if defined(__unix__) && !defined(__ANDROID__) && !defined(__APPLE__)
+#if defined(__unix__) && !defined(__ANDROID__) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     if ((!x || !*x) && (!w || !*w)) {

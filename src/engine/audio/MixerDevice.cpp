@@ -65,10 +65,18 @@ bool MixerDevice::Acquire(const std::string& driver, std::string& error) {
     }
     // The hint outranks SDL_AUDIODRIVER from the environment, so a headless run gets the
     // dummy driver whatever the shell says; it is reset at once so it does not stick.
-    if (!driver.empty())
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+#ifdef __EMSCRIPTEN__
+    // The dummy driver mixes on a thread, which the browser build has not: the page's own
+    // audio serves every run there (the browser keeps it silent until a touch).
+    (void)driver;
+    const std::string chosen;
+#else
+    const std::string& chosen = driver;
+#endif
+    if (!chosen.empty())
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, chosen.c_str(), SDL_HINT_OVERRIDE);
     int init = SDL_InitSubSystem(SDL_INIT_AUDIO);
-    if (!driver.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (!chosen.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     if (init < 0) {
         error = SDL_GetError();
         return false;
