@@ -39,7 +39,9 @@ function(beadline_web_finish)
   file(GLOB web_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/services/web/*.cpp)
   set(desktop_only
       ${CMAKE_SOURCE_DIR}/src/services/desktop/BackgroundJobs.cpp
-      ${CMAKE_SOURCE_DIR}/src/services/desktop/GiphyClient.cpp)
+      ${CMAKE_SOURCE_DIR}/src/services/desktop/GiphyClient.cpp
+      ${CMAKE_SOURCE_DIR}/src/services/desktop/DesktopPlatform.cpp)
+  # (The web files compile to nothing on other platforms.)
   set(dirs ${CMAKE_SOURCE_DIR})
   set(targets)
   while(dirs)
@@ -81,9 +83,21 @@ function(beadline_web_finish)
       # a shell would expand).
       "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_FUNCTION_LIST_DIR}/web-library-funcs.json"
       "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','ccall']"
-      "-sEXPORTED_FUNCTIONS=['_main','_beadline_back','_beadline_pref_int','_beadline_prefs_persistent']"
+      "-sEXPORTED_FUNCTIONS=['_main','_beadline_back','_beadline_pref_int','_beadline_prefs_persistent','_beadline_share_done','_beadline_upload_done','_beadline_alert_closed']"
       --preload-file "${BEADLINE_ASSET_DIR}@/assets")
   set_property(TARGET beadline APPEND PROPERTY LINK_DEPENDS "${BEADLINE_ASSET_DIR}/.stamp")
+
+  # The GIF export's worker: the desktop's encoder on its own, run off the page's thread.
+  add_executable(beadline_gif_worker ${CMAKE_SOURCE_DIR}/src/services/web/GifWorker.cpp
+      ${CMAKE_SOURCE_DIR}/src/services/web/WebGifJob.cpp
+      ${CMAKE_SOURCE_DIR}/src/services/desktop/GifEncoder.cpp)
+  target_link_libraries(beadline_gif_worker PRIVATE beadline_flags ${GIF_LIBRARY})
+  target_include_directories(beadline_gif_worker SYSTEM PRIVATE ${GIF_INCLUDE_DIR})
+  set_target_properties(beadline_gif_worker PROPERTIES OUTPUT_NAME gif-worker SUFFIX ".js"
+      RUNTIME_OUTPUT_DIRECTORY "${BEADLINE_WEB_OUT}")
+  target_link_options(beadline_gif_worker PRIVATE -sBUILD_AS_WORKER=1 -sALLOW_MEMORY_GROWTH=1
+      -sENVIRONMENT=worker "-sEXPORTED_FUNCTIONS=['_beadline_encode_gif']")
+  add_dependencies(beadline beadline_gif_worker)
 
   file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html
       ${CMAKE_SOURCE_DIR}/web/*.webmanifest ${CMAKE_SOURCE_DIR}/web/*.png

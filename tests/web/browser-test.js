@@ -200,7 +200,44 @@ async function main() {
         check('touch shoots toward the touch', !!(a && b && a.dir[0] < 0 && b.dir[0] > 0 && a.dir[1] > 0 && b.dir[1] > 0),
           `left dir ${a ? JSON.stringify(a.dir) : 'none'}, right dir ${b ? JSON.stringify(b.dir) : 'none'}`);
       }
+      // --- the GIF export's worker encodes a clip off the page's thread ---
+      const gif = await p.page.evaluate(() => new Promise((resolve) => {
+        // Two 4 x 4 frames in the worker's message layout: magic, width, height, fps, loop,
+        // quality, frame count, then RGBA.
+        const header = [0x46494742, 4, 4, 15, 0, 100, 2];
+        const bytes = new Uint8Array(header.length * 4 + 2 * 4 * 4 * 4);
+        const view = new DataView(bytes.buffer);
+        header.forEach((v, i) => view.setUint32(i * 4, v, true));
+        for (let i = header.length * 4; i < bytes.length; i++) bytes[i] = (i * 37) & 255;
+        const w = new Worker('gif-worker.js');
+        let progress = 0;
+        w.onmessage = (e) => {
+          const d = new Uint8Array(e.data.data || []);
+          if (!e.data.finalResponse) { progress++; return; }
+          w.terminate();
+          resolve({ kind: String.fromCharCode(d[0]), head: String.fromCharCode(...d.slice(1, 7)), progress });
+        };
+        w.postMessage({ funcName: 'beadline_encode_gif', callbackId: 1, data: bytes });
+        setTimeout(() => resolve({ kind: 'timeout' }), 20000);
+      }));
+      check('GIF worker encodes a clip', gif.kind === 'D' && gif.head === 'GIF89a' && gif.progress === 2,
+        JSON.stringify(gif));
       check('no console error', p.log.errors.length === 0, p.log.errors.slice(0, 3).join(' | '));
+      await closePage(p);
+    }
+
+    // --- no storage: the game plays and says once that progress will not be kept ---
+    {
+      const p = await openPage(browser, base + '?nostorage=1');
+      await waitFor(p.page, () => window.beadlineStartedMs !== undefined, 20000);
+      await sleep(1500);
+      const note = await p.page.evaluate(() => {
+        const n = document.getElementById('notice');
+        return { text: n.textContent, shown: n.style.display !== 'none' };
+      });
+      const px = await canvasPixels(p.page, [PLAY_SAMPLE]);
+      check('without storage the game plays and says so', note.shown && /not be kept/.test(note.text) &&
+        isTeal(px.at[0]), `"${note.text}"`);
       await closePage(p);
     }
 

@@ -76,10 +76,15 @@ class DesktopServices : public MobileServices {
                            const std::optional<GiphyCredentials>& credentials) override;
     void ShowAlertImpl(uint64_t alert, const AlertRequest& request) override;
 
+    // For a platform's backend built on this one (the browser's).
+    engine::World& world() const { return world_; }
+    ServicesDatabase& mutableDatabase() { return *database_; }
+    uint64_t& fileSerial() { return fileSerial_; }
+    int64_t UtcMicros() const;
+
   private:
     void PostAdOutcomes(const std::vector<HouseAds::Outcome>& outcomes);
     bool KnownLeaderboard(const std::string& name) const;
-    int64_t UtcMicros() const;
 
     engine::World& world_;
     DesktopSettings settings_;

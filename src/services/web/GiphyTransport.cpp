@@ -1,5 +1,6 @@
 // The browser has no libcurl: the web backend uploads with fetch (WebServices). The blocking
 // transport of the desktop answers with an error if anything still reaches it.
+#ifdef __EMSCRIPTEN__
 #include "services/desktop/GiphyClient.h"
 
 namespace beadline::services {
@@ -14,3 +15,4 @@ GiphyClient::Result GiphyClient::Upload(const Request&, const std::atomic<bool>&
 }
 
 }  // namespace beadline::services
+#endif

@@ -1,6 +1,7 @@
 // The browser has no native threads here: a job runs to its end at once, on the main thread.
-// The web backend never hands long work to it (its GIF export and upload run in slices and
-// through fetch); this keeps the desktop backend's shared code linkable and correct.
+// The web backend never hands long work to it (its GIF export runs in a Web Worker, its
+// upload through fetch); this keeps the desktop backend's shared code linkable and correct.
+#ifdef __EMSCRIPTEN__
 #include "services/desktop/BackgroundJobs.h"
 
 namespace beadline::services {
@@ -21,3 +22,4 @@ size_t BackgroundJobs::running() const {
 }
 
 }  // namespace beadline::services
+#endif
