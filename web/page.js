@@ -26,7 +26,8 @@
     const on = (name) => q.get(name) === '1' || q.get(name) === 'true';
     if (q.has('seed') && whole(q.get('seed'))) args.push('--seed', q.get('seed'));
     // A bot's run keeps the virtual clock, so a seed gives the same run on every load.
-    if (on('autoplay')) args.push('--autoplay', '--headless');
+    // realtime=1 lets the bot play on the real clock instead (for measuring frame rates).
+    if (on('autoplay')) args.push('--autoplay', ...(on('realtime') ? [] : ['--headless']));
     else if (on('headless')) args.push('--headless');
     if (on('autostart')) args.push('--autostart');
     if (q.has('runs') && whole(q.get('runs'))) args.push('--runs', q.get('runs'));
@@ -162,6 +163,9 @@
     onRuntimeInitialized: () => {
       statusEl.style.display = 'none';
       window.beadlineStartedMs = performance.now() - started;
+    },
+    onFirstFrame: () => {
+      window.beadlineFirstFrameMs = performance.now();
     },
     onRunEnded: (frames, seconds) => {
       window.beadlineEnded = { frames: frames, seconds: seconds };

@@ -68,6 +68,13 @@ void AnimationFrame(void* arg) {
         if (loop.SecondsUntilDue() > kEarlySeconds) return;
         more = loop.Step(*run.world);
     }
+    static bool firstShown = false;
+    if (!firstShown) {
+        firstShown = true;
+        EM_ASM({
+            if (Module.onFirstFrame) Module.onFirstFrame();
+        });
+    }
     // Lines written to files on the console (a trace on /dev/stdout) show up as they come.
     std::fflush(nullptr);
     if (!more) Ended(run);
