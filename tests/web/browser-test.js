@@ -226,6 +226,21 @@ async function main() {
       await closePage(p);
     }
 
+    // --- other phone shapes and a tablet: the layout keeps the play button in place ---
+    for (const [w, h] of [[360, 800], [412, 915], [768, 1024]]) {
+      const ctx = await browser.createBrowserContext();
+      const page = await ctx.newPage();
+      await page.setViewport({ width: w, height: h, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      await page.evaluateOnNewDocument(preserveDrawing);
+      await page.goto(base + '?nostorage=1');
+      await waitFor(page, () => window.beadlineStartedMs !== undefined, 20000);
+      await sleep(1500);
+      const px = await canvasPixels(page, [PLAY_SAMPLE]);
+      check(`start screen at ${w}x${h}`, px.width === w * 2 && px.distinct > 20 && isTeal(px.at[0]),
+        `${px.width}x${px.height}, ${px.distinct} colours, rgb(${px.at[0].join(', ')}) at the play button`);
+      await ctx.close();
+    }
+
     // --- no storage: the game plays and says once that progress will not be kept ---
     {
       const p = await openPage(browser, base + '?nostorage=1');
