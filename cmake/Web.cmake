@@ -35,13 +35,12 @@ string(APPEND CMAKE_EXE_LINKER_FLAGS " -fexceptions")
 
 # Called at the end of the top CMakeLists, once every target exists.
 function(beadline_web_finish)
-  # Threads and libcurl are desktop-only: their files give way to the browser's.
-  file(GLOB web_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/services/web/*.cpp)
+  # The web backend (BEADLINE_SERVICES_BACKEND=web) compiles the desktop's folder beside its
+  # own; the desktop's threads, libcurl and factory give way to the files in services/web.
   set(desktop_only
       ${CMAKE_SOURCE_DIR}/src/services/desktop/BackgroundJobs.cpp
       ${CMAKE_SOURCE_DIR}/src/services/desktop/GiphyClient.cpp
       ${CMAKE_SOURCE_DIR}/src/services/desktop/DesktopPlatform.cpp)
-  # (The web files compile to nothing on other platforms.)
   set(dirs ${CMAKE_SOURCE_DIR})
   set(targets)
   while(dirs)
@@ -58,19 +57,22 @@ function(beadline_web_finish)
     endif()
     get_target_property(src ${t} SOURCES)
     set(kept)
-    set(swapped FALSE)
     foreach(f ${src})
       get_filename_component(abs ${f} ABSOLUTE BASE_DIR ${CMAKE_SOURCE_DIR})
-      if(abs IN_LIST desktop_only)
-        set(swapped TRUE)
-      else()
+      if(NOT abs IN_LIST desktop_only)
         list(APPEND kept ${f})
       endif()
     endforeach()
-    if(swapped)
-      set_property(TARGET ${t} PROPERTY SOURCES ${kept} ${web_sources})
-    endif()
+    set_property(TARGET ${t} PROPERTY SOURCES ${kept})
   endforeach()
+
+  # The page's animation frames take over from the app loop by a JavaScript exception that
+  # leaves the C++ frames of the run (RunGame's world, loop, trace) in place on the stack. A
+  # caller compiled with exception support catches it on the way and gives its callee's
+  # frame back to the stack; main() must not, so it is compiled without them (it only calls
+  # RunGame, which throws nothing).
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/main/main.cpp PROPERTIES
+      COMPILE_OPTIONS -fno-exceptions)
 
   # The page: beadline.js, .wasm and .data next to our own index.html (no generated
   # page: Emscripten's html step needs a minifier Debian does not ship).
@@ -89,7 +91,7 @@ function(beadline_web_finish)
 
   # The GIF export's worker: the desktop's encoder on its own, run off the page's thread.
   add_executable(beadline_gif_worker ${CMAKE_SOURCE_DIR}/src/services/web/GifWorker.cpp
-      ${CMAKE_SOURCE_DIR}/src/services/web/WebGifJob.cpp
+      ${CMAKE_SOURCE_DIR}/src/services/ClipMessage.cpp
       ${CMAKE_SOURCE_DIR}/src/services/desktop/GifEncoder.cpp)
   target_link_libraries(beadline_gif_worker PRIVATE beadline_flags ${GIF_LIBRARY})
   target_include_directories(beadline_gif_worker SYSTEM PRIVATE ${GIF_INCLUDE_DIR})

@@ -1,6 +1,6 @@
 // The GIF export's Web Worker (gif-worker.js): the desktop's encoder, run off the page's
 // main thread so that frames keep coming while a clip is encoded. The page sends one message
-// (WebGifJob's layout) and gets back progress messages and then the file's bytes.
+// (ClipMessage's layout) and gets back progress messages and then the file's bytes.
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -9,21 +9,21 @@
 #include <cstring>
 #include <vector>
 
+#include "services/ClipMessage.h"
 #include "services/desktop/GifEncoder.h"
-#include "services/web/WebGifJob.h"
 
 using beadline::services::ClipFrames;
+using beadline::services::ClipMessage;
 using beadline::services::GifEncoder;
-using beadline::services::WebGifJob;
 
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void beadline_encode_gif(char* data, int size) {
     ClipFrames clip;
-    WebGifJob::Header header;
+    ClipMessage::Header header;
     std::string error;
-    if (!WebGifJob::Decode(reinterpret_cast<const uint8_t*>(data), size_t(size), header, clip,
-                           error)) {
+    if (!ClipMessage::Decode(reinterpret_cast<const uint8_t*>(data), size_t(size), header, clip,
+                             error)) {
         std::string reply = "E" + error;
         emscripten_worker_respond(reply.data(), int(reply.size()));
         return;

@@ -14,7 +14,7 @@
 #include "services/PlatformServices.h"
 #include "services/desktop/GiphyClient.h"
 #include "services/desktop/SharedFiles.h"
-#include "services/web/WebGifJob.h"
+#include "services/ClipMessage.h"
 
 #pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
 #pragma clang diagnostic ignored "-Wgnu-zero-variadic-macro-arguments"
@@ -293,7 +293,7 @@ void WebServices::ExportGifImpl(uint64_t job, std::shared_ptr<const ClipFrames> 
         PostExportFailed(job, "the browser could not start the GIF worker");
         return;
     }
-    std::vector<uint8_t> message = WebGifJob::Encode(*frames, options.loop, options.quality);
+    std::vector<uint8_t> message = ClipMessage::Encode(*frames, options.loop, options.quality);
     emscripten_call_worker(worker_, "beadline_encode_gif", reinterpret_cast<char*>(message.data()),
                            int(message.size()), beadline_gif_reply,
                            reinterpret_cast<void*>(static_cast<uintptr_t>(job)));

@@ -1,4 +1,4 @@
-#include "services/web/WebGifJob.h"
+#include "services/ClipMessage.h"
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@ uint32_t Get(const uint8_t* p) {
 
 }  // namespace
 
-std::vector<uint8_t> WebGifJob::Encode(const ClipFrames& clip, int loop, int quality) {
+std::vector<uint8_t> ClipMessage::Encode(const ClipFrames& clip, int loop, int quality) {
     std::vector<uint8_t> out;
     const size_t frameBytes =
         size_t(clip.width > 0 ? clip.width : 0) * size_t(clip.height > 0 ? clip.height : 0) * 4;
@@ -34,8 +34,8 @@ std::vector<uint8_t> WebGifJob::Encode(const ClipFrames& clip, int loop, int qua
     return out;
 }
 
-bool WebGifJob::Decode(const uint8_t* data, size_t size, Header& header, ClipFrames& clip,
-                       std::string& error) {
+bool ClipMessage::Decode(const uint8_t* data, size_t size, Header& header, ClipFrames& clip,
+                         std::string& error) {
     if (!data || size < kHeaderBytes || Get(data) != kMagic) {
         error = "not a clip message";
         return false;

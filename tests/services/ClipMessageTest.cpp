@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/web/WebGifJob.h"
+#include "services/ClipMessage.h"
 
 namespace beadline::services {
 namespace {
@@ -19,13 +19,13 @@ ClipFrames TwoFrames() {
     return clip;
 }
 
-TEST(WebGifJobTest, AClipCrossesToTheWorkerWhole) {
+TEST(ClipMessageTest, AClipCrossesToTheWorkerWhole) {
     ClipFrames clip = TwoFrames();
-    std::vector<uint8_t> message = WebGifJob::Encode(clip, 2, 80);
-    WebGifJob::Header header;
+    std::vector<uint8_t> message = ClipMessage::Encode(clip, 2, 80);
+    ClipMessage::Header header;
     ClipFrames back;
     std::string error;
-    ASSERT_TRUE(WebGifJob::Decode(message.data(), message.size(), header, back, error)) << error;
+    ASSERT_TRUE(ClipMessage::Decode(message.data(), message.size(), header, back, error)) << error;
     EXPECT_EQ(header.loop, 2);
     EXPECT_EQ(header.quality, 80);
     EXPECT_EQ(back.width, 3);
@@ -36,8 +36,8 @@ TEST(WebGifJobTest, AClipCrossesToTheWorkerWhole) {
 
 // The worker reads a message from another context: one that does not add up is refused
 // before anything is read past its end.
-TEST(WebGifJobTest, MessagesThatDoNotAddUpAreRefused) {
-    std::vector<uint8_t> good = WebGifJob::Encode(TwoFrames(), 0, 100);
+TEST(ClipMessageTest, MessagesThatDoNotAddUpAreRefused) {
+    std::vector<uint8_t> good = ClipMessage::Encode(TwoFrames(), 0, 100);
     auto patched = [&](size_t at, uint32_t v) {
         std::vector<uint8_t> m = good;
         for (int i = 0; i < 4; ++i)
@@ -59,10 +59,10 @@ TEST(WebGifJobTest, MessagesThatDoNotAddUpAreRefused) {
         longOne,
     };
     for (size_t i = 0; i < bad.size(); ++i) {
-        WebGifJob::Header header;
+        ClipMessage::Header header;
         ClipFrames clip;
         std::string error;
-        EXPECT_FALSE(WebGifJob::Decode(bad[i].data(), bad[i].size(), header, clip, error))
+        EXPECT_FALSE(ClipMessage::Decode(bad[i].data(), bad[i].size(), header, clip, error))
             << "case " << i;
         EXPECT_FALSE(error.empty()) << "case " << i;
     }

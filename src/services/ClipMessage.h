@@ -8,10 +8,11 @@
 
 namespace beadline::services {
 
-// The message that carries a clip to the GIF worker: a fixed header of little-endian 32-bit
-// fields, then the frames' RGBA bytes one after another. The worker checks every size before
-// it reads: a message that does not add up is refused, never read past its end.
-struct WebGifJob {
+// A clip as one message, for a GIF encoder that runs elsewhere (the browser's Web Worker): a
+// fixed header of little-endian 32-bit fields, then the frames' RGBA bytes one after another.
+// The receiver checks every size before it reads: a message that does not add up is refused,
+// never read past its end.
+struct ClipMessage {
     static constexpr uint32_t kMagic = 0x46494742;  // "BGIF"
     struct Header {
         int width = 0;
