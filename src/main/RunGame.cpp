@@ -20,6 +20,7 @@
 #include "game/GameScene.h"
 #include "game/data/GameData.h"
 #include "game/tools/Autoplay.h"
+#include "game/tools/ChainIntegrity.h"
 #include "game/tools/CommandLine.h"
 #include "game/tools/LevelTool.h"
 #include "game/tools/LevelWatcher.h"
@@ -216,6 +217,7 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
     if (!trace.Open(cl.trace, world, error)) return Fail(error);
 
     world.AddSystem<BallCounter>(trace);
+    auto* integrity = world.AddSystem<ChainIntegrity>(trace);
     if (cl.watch)
         world.AddSystem<LevelWatcher>(cl.levelFile, LevelLimits::FromTuning(data->tuning));
     auto content = GameContent::Make(*data);
@@ -256,17 +258,19 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
     if (fellBack && bot && cl.runs == 1) stop.seconds = 40.0;
 
     engine::AppLoop::Result r = loop->Run(world, stop);
+    integrity->Finish();
     const TraceWriter::Stats& st = trace.stats();
     std::fprintf(io.out,
                  "summary frames=%llu game_seconds=%.3f wall_seconds=%.3f speed=%.1fx score=%d "
                  "spawned=%llu shots=%llu matches=%llu longest_combo=%d peak_balls=%d games=%d "
-                 "peak_memory_mb=%.1f\n",
+                 "overlap=%.4f under_three=%llu peak_memory_mb=%.1f\n",
                  static_cast<unsigned long long>(r.frames), r.gameSeconds, r.wallSeconds,
                  r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0, st.lastScore,
                  static_cast<unsigned long long>(st.spawned),
                  static_cast<unsigned long long>(st.shots),
                  static_cast<unsigned long long>(st.matches), st.longestCombo, st.peakBallsOnPath,
-                 GameManager::GameCount(), PeakMemoryMb());
+                 GameManager::GameCount(), integrity->worstEver().overlap,
+                 static_cast<unsigned long long>(st.destroysUnderThree), PeakMemoryMb());
     // The bot's runs, each with its score, and the run a stop cut short (the cap, --seconds,
     // a screenshot) with the score it had then.
     const bool cut = bot && !bot->done() && !r.closed;

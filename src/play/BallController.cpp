@@ -10,6 +10,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/World.h"
+#include "play/BallRegistry.h"
 #include "play/ChainSupport.h"
 #include "play/EditorPathScript.h"
 #include "play/PlayerController.h"
@@ -180,6 +181,7 @@ bool BallController::SameColor(const BallController& other) const {
 }
 
 void BallController::OnEnable() {
+    BallRegistry::Of(world()).Add(this);
     PlayerController::Collision.Subscribe(this, &BallController::HandleEnterTrigger);
     PlayerController::EndCollision.Subscribe(this, &BallController::HandleEndTrigger);
     PlayerController::SpeedUp.Subscribe(this, &BallController::SpeedUp);
@@ -190,6 +192,7 @@ void BallController::OnEnable() {
 }
 
 void BallController::OnDisable() {
+    BallRegistry::Of(world()).Remove(this);
     PlayerController::Collision.Unsubscribe(this, &BallController::HandleEnterTrigger);
     PlayerController::EndCollision.Unsubscribe(this, &BallController::HandleEndTrigger);
     PlayerController::SpeedUp.Unsubscribe(this, &BallController::SpeedUp);

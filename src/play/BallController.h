@@ -175,9 +175,18 @@ class BallController : public engine::Component {
     void AbandonPullBack();
     engine::Routine FixAfterFrame(engine::Ref<BallController> other);
 
-    // Balls that leave play with the destruction about to run without being part of the
-    // chain (the shot ball that completed the run); the trace counts them with the run.
-    static inline int pendingRemoved_ = 0;
+    // One destruction in progress. A destruction can start another (a pull-back that ends at
+    // once in a combo), so each carries its own record down its walks instead of sharing one.
+    struct Destruction {
+        // Balls removed so far; starts at 1 when the shot ball that completed the run leaves
+        // play with it, so the trace counts that ball with the run.
+        int removed = 0;
+        // The ball just ahead of the run, when the run had one in its stretch.
+        BallController* gapAhead = nullptr;
+    };
+    void DestroySameColorBall(bool callNextMoveBack, Destruction& record);
+    void DestroyForward(bool callNextMoveBack, Destruction& record);
+    void DestroyBackward(bool callNextMoveBack, Destruction& record);
 
     // The slot a make-room step heads for, fixed when the step is asked for.
     engine::Vector3 moveTowardTarget_;

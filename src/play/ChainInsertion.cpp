@@ -298,9 +298,10 @@ engine::Routine BallController::MoveToPosition(Vector3 target) {
         if (shooter) shooter->AddScore(transform->position(), points);
         engine::Ref<BallController> node = collisionObject;
         if (node) {
-            pendingRemoved_ = node != this ? 1 : 0;
+            Destruction record;
+            record.removed = node != this ? 1 : 0;
             node->isNodeBall = true;
-            node->DestroySameColorBall(false);
+            node->DestroySameColorBall(false, record);
         }
         if (node != this) {
             Unlink();

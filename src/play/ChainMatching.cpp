@@ -18,56 +18,54 @@ namespace beadline {
 
 using engine::Vector3;
 
-namespace {
-
-// Balls removed by the destruction now running; a destruction can start another one (a
-// pull-back that ends at once), so each keeps its own count.
-int removedCount = 0;
-// The ball just ahead of the run being destroyed, when the run had one.
-BallController* gapAheadOfRun = nullptr;
-
-}  // namespace
-
 void BallController::DestroySameColorBall(bool callNextMoveBack) {
-    BallController* const outerGap = gapAheadOfRun;
-    gapAheadOfRun = nullptr;
-    const int outer = removedCount;
-    removedCount = pendingRemoved_;
-    pendingRemoved_ = 0;
-    const uint64_t node = chain::IdOf(*this);
-    if (currentWayPointID < LastWaypoint())
-        CreateScoreEffect(transform->position(), sameColorRange);
-    DestroyForward(callNextMoveBack);
-    DestroyBackward(callNextMoveBack);
-    chain::PlaySlot(&SoundManager::destroyBallSound);
-    Unlink();
-    LeavePlay();
-    ++removedCount;
-    const int count = removedCount;
-    removedCount = outer;
-    gapAheadOfRun = outerGap;
-    Trace::EmitWith("Destroy", [&] { return Trace::Fields{{"node", node}, {"count", count}}; });
+    Destruction record;
+    DestroySameColorBall(callNextMoveBack, record);
 }
 
 void BallController::DestroyForward(bool callNextMoveBack) {
+    Destruction record;
+    DestroyForward(callNextMoveBack, record);
+}
+
+void BallController::DestroyBackward(bool callNextMoveBack) {
+    Destruction record;
+    DestroyBackward(callNextMoveBack, record);
+}
+
+void BallController::DestroySameColorBall(bool callNextMoveBack, Destruction& record) {
+    const uint64_t node = chain::IdOf(*this);
+    if (currentWayPointID < LastWaypoint())
+        CreateScoreEffect(transform->position(), sameColorRange);
+    DestroyForward(callNextMoveBack, record);
+    DestroyBackward(callNextMoveBack, record);
+    chain::PlaySlot(&SoundManager::destroyBallSound);
+    Unlink();
+    LeavePlay();
+    ++record.removed;
+    const int count = record.removed;
+    Trace::EmitWith("Destroy", [&] { return Trace::Fields{{"node", node}, {"count", count}}; });
+}
+
+void BallController::DestroyForward(bool callNextMoveBack, Destruction& record) {
     if (BallController* ahead = previousBall.get()) {
         if (!ahead->SameColor(*this)) {
             // The stretch ahead of the run stops until something rejoins it.
             ahead->SetInterrupted(true, false);
-            gapAheadOfRun = ahead;
+            record.gapAhead = ahead;
         } else {
             ahead->SetOldColorBall(oldColorBall);
-            ahead->DestroyForward(callNextMoveBack);
+            ahead->DestroyForward(callNextMoveBack, record);
         }
     }
     if (!isNodeBall) {
         Unlink();
         LeavePlay();
-        ++removedCount;
+        ++record.removed;
     }
 }
 
-void BallController::DestroyBackward(bool callNextMoveBack) {
+void BallController::DestroyBackward(bool callNextMoveBack, Destruction& record) {
     // A colour link can outlive its ball's time in the chain (the ball was reset and may be
     // loaded as a shot ball by now); such a ball is no neighbour to pull back or bridge to.
     engine::Ref<BallController> p =
@@ -80,8 +78,8 @@ void BallController::DestroyBackward(bool callNextMoveBack) {
     // old link may be back in the chain somewhere else. Pulling such a ball back would never
     // reach the stretch behind, so a link is trusted only when it lies ahead of this run.
     if (isRear) {
-        if (chain::InChain(gapAheadOfRun))
-            p = gapAheadOfRun;
+        if (chain::InChain(record.gapAhead))
+            p = record.gapAhead;
         else if (p && p->currentWayPointID < currentWayPointID)
             p = nullptr;
     }
@@ -103,7 +101,7 @@ void BallController::DestroyBackward(bool callNextMoveBack) {
     }
     behind = oldBall.get();
     if (behind && behind->SameColor(*this)) {
-        behind->DestroyBackward(callNextMoveBack);
+        behind->DestroyBackward(callNextMoveBack, record);
     } else if (!pullBackStarted) {
         if (PlayerController* shooter = Shooter()) {
             if (callNextMoveBack)
@@ -114,7 +112,7 @@ void BallController::DestroyBackward(bool callNextMoveBack) {
     }
     if (!isNodeBall) {
         LeavePlay();
-        ++removedCount;
+        ++record.removed;
     }
 }
 

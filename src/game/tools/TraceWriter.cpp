@@ -125,6 +125,7 @@ void TraceWriter::Count(std::string_view ev, const Trace::Fields& f) {
         ++stats_.shots;
     } else if (ev == "Destroy") {
         ++stats_.matches;
+        if (intField("count") < 3) ++stats_.destroysUnderThree;
     } else if (ev == "Combo") {
         ++stats_.combos;
         stats_.longestCombo = std::max(stats_.longestCombo, intField("combo"));

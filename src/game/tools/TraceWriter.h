@@ -24,6 +24,8 @@ class TraceWriter {
     // What the summary line reports, counted from the events whether or not a file is written.
     struct Stats {
         uint64_t spawned = 0, shots = 0, matches = 0, combos = 0, bombs = 0, deaths = 0;
+        // Destructions that removed fewer than three balls (a bomb is no destruction here).
+        uint64_t destroysUnderThree = 0;
         int longestCombo = 0;
         int peakBallsOnPath = 0;
         int lastScore = 0;
