@@ -11,6 +11,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/World.h"
 #include "play/BallRegistry.h"
+#include "play/ChainStructure.h"
 #include "play/ChainSupport.h"
 #include "play/EditorPathScript.h"
 #include "play/PlayerController.h"
@@ -60,6 +61,10 @@ namespace {
 Vector3 Toward(Vector3 from, Vector3 to) {
     return (to - from).normalized();
 }
+
+// A pulled stretch has arrived when its rear is this close (in spacings) to one spacing ahead
+// of the stretch behind.
+constexpr float kPullBackArrival = 0.01f;
 
 bool InPlay(const engine::Ref<BallController>& ball) {
     return ball && ball->gameObject->activeInHierarchy();
@@ -162,6 +167,7 @@ void BallController::ResetBall() {
     scoreEffect = nullptr;
     explosionEffect = nullptr;
     hasMoveTowardTarget_ = false;
+    pullBackTarget_ = nullptr;
 }
 
 void BallController::Unlink() {
@@ -214,6 +220,7 @@ void BallController::Update() {
     if (Waypoints() && currentWayPointID >= LastWaypoint() && !die) {
         if (PlayerController* shooter = Shooter()) shooter->Die();
     }
+    if (!previousBall) JoinTouching();
     if ((move && !isMovingBack && isLeader) || (die && isLeader)) {
         Move();
     } else if (isMovingBack && !move && isMoveBack && !die) {
@@ -236,8 +243,10 @@ void BallController::FixedUpdate() {
 void BallController::Move() {
     if (!Waypoints()) return;
     const float s = scaleMagnitude;
-    transform->SetPosition(Vector3::MoveTowards(transform->position(), Waypoint(currentWayPointID),
-                                                speed * time().deltaTime()));
+    float step = speed * time().deltaTime();
+    if (!die && !previousBall) step = chain::RoomAhead(*this, step);
+    transform->SetPosition(
+        Vector3::MoveTowards(transform->position(), Waypoint(currentWayPointID), step));
     IncreaseWayPoint(transform, currentWayPointID);
     BallController* a = this;
     int guard = 0;
@@ -263,9 +272,24 @@ void BallController::MoveBackLeader() {
     if (!Waypoints()) return;
     const float s = scaleMagnitude;
     const int last = LastWaypoint();
+    float step = chain::CurrentTuning().moveBackSpeed * time().deltaTime();
+    if (BallController* target = pullBackTarget_.get()) {
+        if (!chain::OnPath(target)) {
+            AbandonPullBack();
+            return;
+        }
+        // The stretch stops one spacing ahead of the stretch behind, never inside it: a step
+        // that would overshoot is cut short, and arriving needs no fresh touch.
+        const float room =
+            Vector3::Distance(transform->position(), target->transform->position()) - s;
+        if (room <= kPullBackArrival * s) {
+            StopPullBallBack(*target);
+            return;
+        }
+        step = std::min(step, room);
+    }
     transform->SetPosition(
-        Vector3::MoveTowards(transform->position(), Waypoint(currentWayPointID),
-                             chain::CurrentTuning().moveBackSpeed * time().deltaTime()));
+        Vector3::MoveTowards(transform->position(), Waypoint(currentWayPointID), step));
     DecreaseWayPoint(transform, currentWayPointID);
     if (currentWayPointID == 0 &&
         Vector3::Distance(transform->position(), Waypoint(0)) <= reachDistance) {
@@ -292,10 +316,12 @@ void BallController::MoveBackLeader() {
 }
 
 void BallController::AbandonPullBack() {
-    // The pulled stretch cannot join the stretch behind (it reached the spawn point without
-    // meeting it, or what it met belongs to itself): the pull-back ends here and the hit
-    // resolves instead of waiting for an arrival that cannot come.
+    // The last guard: the pulled stretch cannot join the stretch behind (that stretch left
+    // play, the pull-back reached the spawn point, or what it met belongs to itself). The
+    // pull-back ends here and the hit resolves instead of waiting for an arrival that cannot
+    // come.
     engine::Log::Warning("A pull-back ended without meeting the chain behind");
+    pullBackTarget_ = nullptr;
     isMoveBack = false;
     MoveBack(false);
     isMovingBack = false;
@@ -395,6 +421,12 @@ void BallController::FixBeforeMove(Vector3 position, int wayPointID) {
                 Vector3::MoveTowards(b->transform->position(), b->Waypoint(n), step));
         p = q;
         id = n;
+        if (!ahead && b->gameObject->activeInHierarchy()) {
+            // Re-spacing can carry the front into the rear of a stretch standing just ahead;
+            // the two join at once instead of lying inside each other.
+            b->JoinTouching();
+            break;
+        }
         b = ahead;
     }
 }
@@ -445,6 +477,7 @@ engine::Routine BallController::MoveToward(int lenght) {
     }
     currentWayPointID = targetWayPoint;
     transform->SetPosition(target);
+    if (!previousBall) TouchNeighbours();
     if (hasConnection) {
         hasConnection = false;
         if (BallController* ahead = previousBall.get()) {

@@ -173,6 +173,18 @@ class BallController : public engine::Component {
     PlayerController* Shooter() const;
     void MakeKinematicTrigger();
     void AbandonPullBack();
+    // Pulls this ball's stretch back until this ball, its rear, lies one spacing ahead of
+    // `target`, the front of the stretch behind the gap.
+    void StartPullBack(BallController& target);
+    // The rules for this ball touching another chain ball: catch-up, pull-back arrival and the
+    // joins of stretches and gliding shots. A contact runs them when a touch begins; the front
+    // of every stretch runs them again each frame for a touch that goes on (JoinTouching), so
+    // balls that already touch when a rule comes to apply are joined all the same.
+    void TouchBall(BallController& other);
+    void JoinTouching();
+    // Runs this ball's touch rules for every chain ball it touches now: a glide or a step that
+    // snaps a ball into its place can end inside a neighbour before any contact is reported.
+    void TouchNeighbours();
     engine::Routine FixAfterFrame(engine::Ref<BallController> other);
 
     // One destruction in progress. A destruction can start another (a pull-back that ends at
@@ -187,6 +199,9 @@ class BallController : public engine::Component {
     void DestroySameColorBall(bool callNextMoveBack, Destruction& record);
     void DestroyForward(bool callNextMoveBack, Destruction& record);
     void DestroyBackward(bool callNextMoveBack, Destruction& record);
+
+    // The front of the stretch behind the gap this ball's stretch is being pulled back to.
+    engine::Ref<BallController> pullBackTarget_;
 
     // The slot a make-room step heads for, fixed when the step is asked for.
     engine::Vector3 moveTowardTarget_;

@@ -11,6 +11,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/World.h"
 #include "play/BallController.h"
+#include "play/BallRegistry.h"
+#include "play/ChainStructure.h"
 #include "play/ChainSupport.h"
 #include "play/EditorPathScript.h"
 #include "play/PlayerController.h"
@@ -107,18 +109,30 @@ void BallController::OnTriggerEnter(engine::Collider& otherCollider) {
         hasCollision = true;
     }
 
+    TouchBall(o);
+}
+
+void BallController::TouchBall(BallController& o) {
+    engine::Ref<BallController> oc = &o;
+    // Stretches join front to rear: the other ball must lie ahead of this one on the path
+    // (read from where the balls are, not from colour links that may have gone stale).
+    // Which stretch is ahead is told by the stretches' fronts: a front pushed a little past the
+    // rear of the stretch ahead still belongs behind it.
+    auto otherAhead = [&] { return chain::StretchAhead(o, *this); };
+
     // A moving stretch catches up with a stopped one. The stopped ball must not belong to this
     // stretch: a ball just spawned behind the front can touch it, and can still carry the
     // stopped flag of its last time in play.
     if (!isBoomBall && move && !isMovingToPosition && !o.isMovingToPosition && o.isInterrupted &&
         !isInterrupted && !isShootBall && !o.isShootBall && !previousBall && !o.oldBall &&
         !o.isMoveBack && !o.moveBack && !o.isBoomBall && !isMovingForward &&
-        !chain::StretchAheadReaches(&o, this))
+        !chain::StretchAheadReaches(&o, this) && otherAhead())
         PushPreviousBall(o);
 
-    // A pulled-back stretch reaches the stretch behind it.
+    // A pulled-back stretch reaches the stretch behind it: the one it is pulled back to.
     if (!isBoomBall && !oldBall && isMoveBack && !isMovingToPosition && !o.previousBall &&
-        SameColor(o) && !o.isBoomBall && !o.moveBack && !o.isMovingBack)
+        SameColor(o) && !o.isBoomBall && !o.moveBack && !o.isMovingBack &&
+        (!pullBackTarget_ || pullBackTarget_ == oc))
         StopPullBallBack(o);
 
     // A gliding shot ball at the rear of its stretch meets the front of the stretch behind.
@@ -129,17 +143,21 @@ void BallController::OnTriggerEnter(engine::Collider& otherCollider) {
         connectObject = oc;
     }
 
-    // The front of a stretch meets the rear of the stretch ahead across a colour gap.
-    if ((isMovingForward || (!isMoveBack && !isMovingBack && !move && oc == previousColorBall &&
-                             o.oldColorBall == this)) &&
-        !o.oldBall && !o.isMovingToPosition && !o.isMovingForward && !o.isMovingBack &&
-        !o.isMoveBack && !previousBall && !o.isShootBall && !isMovingToPosition &&
-        !chain::StretchAheadReaches(&o, this)) {
-        if (oc == previousColorBall || o.oldColorBall == this) {
-            hasConnection = true;
-            MakeConnectBetweenBall(*this, o, true, false);
-            o.hasMakeConnection = true;
-        }
+    // The front of a stretch meets the rear of the stretch directly ahead of it, while it steps
+    // forward to make room or while both stand still.
+    if ((isMovingForward || (!isMoveBack && !isMovingBack && !move)) && !o.oldBall &&
+        !o.isMovingToPosition && !o.isMovingForward && !o.isMovingBack && !o.isMoveBack &&
+        !previousBall && !o.isShootBall && !isShootBall && !isMovingToPosition &&
+        !chain::StretchAheadReaches(&o, this) && otherAhead()) {
+        const bool steppingForward = isMovingForward;
+        hasConnection = true;
+        MakeConnectBetweenBall(*this, o, true, false);
+        o.hasMakeConnection = true;
+        // A step forward re-spaces the stretch ahead when it ends; two standing stretches
+        // that touch are re-spaced now, so the joined balls do not stay inside one another.
+        if (!steppingForward && oc && previousBall == oc && oc->gameObject->activeInHierarchy() &&
+            Vector3::Distance(transform->position(), oc->transform->position()) < scaleMagnitude)
+            oc->FixBeforeMove(transform->position(), currentWayPointID);
     }
 
     // A gliding shot ball at the front of its stretch meets the rear of a stopped stretch.
@@ -149,6 +167,36 @@ void BallController::OnTriggerEnter(engine::Collider& otherCollider) {
         isBehind = true;
         connectObject = oc;
         isInterrupted = oldBall->isInterrupted;
+    }
+}
+
+void BallController::TouchNeighbours() {
+    std::vector<engine::Ref<BallController>> touching;
+    for (BallController* b : BallRegistry::Of(world()).balls()) {
+        if (b == this || !chain::OnPath(b) || b == previousBall || b == oldBall ||
+            !chain::Touching(*this, *b))
+            continue;
+        touching.emplace_back(b);
+    }
+    for (auto& b : touching)
+        if (b && b->gameObject->activeInHierarchy() && gameObject->activeInHierarchy())
+            TouchBall(*b);
+}
+
+void BallController::JoinTouching() {
+    // Only the front of a stretch in play looks ahead, and only for the rear of another
+    // stretch that it touches now; such touches are rare, so the scan is the whole cost.
+    if (!chain::OnPath(this) || previousBall) return;
+    for (BallController* b : BallRegistry::Of(world()).balls()) {
+        if (b == this || b->oldBall || !chain::OnPath(b) || b->pathFollow != pathFollow ||
+            !chain::Touching(*this, *b))
+            continue;
+        engine::Ref<BallController> other = b;
+        // Both balls of a contact run their rules, as for a touch that begins.
+        TouchBall(*b);
+        if (other && !previousBall && other->gameObject->activeInHierarchy() && !other->oldBall)
+            other->TouchBall(*this);
+        if (previousBall || !gameObject->activeInHierarchy()) return;
     }
 }
 
@@ -179,7 +227,8 @@ void BallController::AddBallToPath(BallController& reference, bool isPreviousNul
         currentWayPointID = n;
         neighbour = r;
     } else {
-        BallController* across = reference.oldColorBall.get();
+        // The ball across the gap behind the rear is the front of the stretch behind.
+        BallController* across = chain::FrontBehind(reference);
         if (across &&
             Vector3::Distance(across->transform->position(), reference.transform->position()) <=
                 2.0f * reference.scaleMagnitude) {
@@ -195,13 +244,15 @@ void BallController::AddBallToPath(BallController& reference, bool isPreviousNul
 
     // A shot next to a run of two or more of its colour is never linked: it glides in and the
     // run explodes when the glide ends.
+    // The run is counted in the chain as it stands: a length recorded earlier can predate an
+    // insertion that split the run.
     BallController* match = nullptr;
-    if (reference.sameColorRange >= 2 && SameColor(reference))
+    if (SameColor(reference) && chain::RunLength(reference) >= 2)
         match = &reference;
-    else if (neighbour && neighbour->sameColorRange >= 2 && SameColor(*neighbour))
+    else if (neighbour && SameColor(*neighbour) && chain::RunLength(*neighbour) >= 2)
         match = neighbour.get();
     if (match) {
-        if (shooter) shooter->scoreRange = match->sameColorRange + 1;
+        if (shooter) shooter->scoreRange = chain::RunLength(*match) + 1;
         destroy = true;
         collisionObject = match;
     } else {
@@ -223,14 +274,10 @@ void BallController::AddBallToPath(BallController& reference, bool isPreviousNul
 
         BallController* p = previousBall.get();
         BallController* o = oldBall.get();
-        if (p && o && reference.sameColorRange >= 2 && p->SameColor(*o) && !SameColor(*p)) {
-            // The shot splits a run in two; each half renumbers itself.
-            const int range = reference.sameColorRange;
-            const int k = reference.orderOfBall;
-            o->SetRangeColorBallBackward(range - k);
-            o->SetOrderOfBallBackward(range - k, range - k - 1);
-            p->SetRangeColorBallForward(k);
-            p->SetOrderOfBallForward(k);
+        if (p && o && p->SameColor(*o) && !SameColor(*p)) {
+            // The shot splits a run in two; each half counts itself from the chain.
+            o->CountSameColorRangeBackWard(1);
+            p->CountSameColorRangeForward(1);
         }
         if (p && SameColor(*p)) {
             previousColorBall = p->previousColorBall;
@@ -288,9 +335,19 @@ engine::Routine BallController::MoveToPosition(Vector3 target) {
     }
     transform->SetPosition(target);
     transform->SetRotation(engine::Quaternion::identity());
+    TouchNeighbours();
     isMovingToPosition = false;
 
     PlayerController* shooter = Shooter();
+    engine::Ref<BallController> due = collisionObject;
+    if (destroy && (!due || !chain::OnPath(due.get()))) {
+        // The run this shot was to complete went in another destruction of the same hit (a
+        // stretch stepping forward met its colour ahead): there is nothing left to match, and
+        // that destruction resumes play.
+        Unlink();
+        LeavePlay();
+        co_return;
+    }
     if (destroy) {
         chain::PlaySlot(&SoundManager::score);
         const int points = shooter ? shooter->scoreRange : 0;
@@ -332,19 +389,16 @@ engine::Routine BallController::MoveToPosition(Vector3 target) {
     if (oldBall && !oldBall->isInterrupted) isInterrupted = false;
 
     if (!connected) {
-        BallController* across = oldColorBall.get();
-        if (!oldBall && chain::InChain(across) && SameColor(*across) && !across->previousBall &&
-            isInterrupted && previousColorBall && previousBall &&
+        // What lies across a gap next to the shot is read from the chain itself.
+        BallController* across = !oldBall ? chain::FrontBehind(*this) : nullptr;
+        BallController* ahead = !previousBall ? chain::RearAhead(*this) : nullptr;
+        if (across && SameColor(*across) && isInterrupted && previousColorBall && previousBall &&
             Vector3::Distance(across->transform->position(), transform->position()) > 1.0f) {
             // The shot sits at the rear of a stopped stretch whose colour continues across the
             // gap behind it: pull this stretch back.
-            isMoveBack = true;
-            MoveBack(true);
-        } else if (BallController* ahead = previousColorBall.get();
-                   chain::InChain(ahead) && SameColor(*ahead) && !previousBall && !ahead->oldBall &&
-                   ahead->isInterrupted) {
-            ahead->isMoveBack = true;
-            ahead->MoveBack(true);
+            StartPullBack(*across);
+        } else if (ahead && SameColor(*ahead) && ahead->isInterrupted) {
+            ahead->StartPullBack(*this);
         } else if (shooter) {
             shooter->onEndCollision();
         }
@@ -374,7 +428,7 @@ void BallController::MakeConnectBetweenBall(BallController& behindBall, BallCont
     } else {
         a.SetOldColorBall(b.oldColorBall);
         b.SetPreviousColorBall(a.previousColorBall);
-        const int joined = a.sameColorRange + b.sameColorRange;
+        const int joined = chain::RunLength(a);
         if (joined > 2 && checkDestroy) {
             if (shooter) shooter->scoreRange = joined;
             if (a.isMovingToPosition) {

@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/World.h"
 #include "play/BallController.h"
+#include "play/ChainStructure.h"
 #include "play/ChainSupport.h"
 #include "play/PlayerController.h"
 
@@ -66,31 +67,29 @@ void BallController::DestroyForward(bool callNextMoveBack, Destruction& record) 
 }
 
 void BallController::DestroyBackward(bool callNextMoveBack, Destruction& record) {
-    // A colour link can outlive its ball's time in the chain (the ball was reset and may be
-    // loaded as a shot ball by now); such a ball is no neighbour to pull back or bridge to.
-    engine::Ref<BallController> p =
-        chain::InChain(previousColorBall.get()) ? previousColorBall : nullptr;
-    engine::Ref<BallController> o = chain::InChain(oldColorBall.get()) ? oldColorBall : nullptr;
     BallController* behind = oldBall.get();
     const bool isRear = !behind || !behind->SameColor(*this);
-    // The side ahead of the gap is the ball the destruction found ahead of the run. A recorded
-    // colour link can name another ball: links are kept loosely, and a pooled ball named by an
-    // old link may be back in the chain somewhere else. Pulling such a ball back would never
-    // reach the stretch behind, so a link is trusted only when it lies ahead of this run.
+    // The two sides of the gap the run leaves, read from the chain as it stands: ahead, the
+    // ball the destruction found ahead of the run, or the rear of the stretch ahead when the
+    // run was the front of its own; behind, the ball behind the run, or the front of the
+    // stretch behind when the run was the rear of its own. Colour links reach across gaps too,
+    // but are kept loosely and can name a ball that has since moved elsewhere in the chain.
+    engine::Ref<BallController> p;
+    engine::Ref<BallController> o;
     if (isRear) {
-        if (chain::InChain(record.gapAhead))
+        if (chain::OnPath(record.gapAhead))
             p = record.gapAhead;
-        else if (p && p->currentWayPointID < currentWayPointID)
-            p = nullptr;
+        else if (record.gapAhead == nullptr)
+            p = chain::RearAhead(*this);
+        o = behind ? behind : chain::FrontBehind(*this);
+        if (o && !chain::OnPath(o.get())) o = nullptr;
+    } else {
+        p = chain::InChain(previousColorBall.get()) ? previousColorBall : nullptr;
     }
     bool pullBackStarted = false;
-    // The two sides of the gap must be two balls: a run whose colour links both name one ball
-    // has no gap to close, and pulling that ball back would never meet anything.
-    if (isRear && p && o && p != o && p->SameColor(*o) &&
-        p->currentWayPointID >= o->currentWayPointID) {
+    if (isRear && p && o && p != o && p->SameColor(*o) && chain::ArcOf(*p) > chain::ArcOf(*o)) {
         p->move = false;
-        p->isMoveBack = true;
-        p->MoveBack(true);
+        p->StartPullBack(*o);
         pullBackStarted = true;
     } else if (isRear && p && o && !p->SameColor(*o)) {
         // The colour links bridge the gap, so the runs on both sides know each other.
@@ -114,6 +113,12 @@ void BallController::DestroyBackward(bool callNextMoveBack, Destruction& record)
         LeavePlay();
         ++record.removed;
     }
+}
+
+void BallController::StartPullBack(BallController& target) {
+    isMoveBack = true;
+    pullBackTarget_ = &target;
+    MoveBack(true);
 }
 
 void BallController::MoveBack(bool isMove) {
@@ -163,10 +168,10 @@ void BallController::BeginNextMoveBack() {
     --orderMoveBack;
     if (orderMoveBack >= 1) return;
     PlayerController::BeginNextMoveBack.Unsubscribe(this, &BallController::BeginNextMoveBack);
-    if (chain::InChain(oldColorBall.get()) && oldColorBall->SameColor(*this)) {
-        isMoveBack = true;
-        MoveBack(true);
-    }
+    // Its turn has come: the gap behind it is closed if the stretch behind still ends in its
+    // colour.
+    BallController* behind = !oldBall ? chain::FrontBehind(*this) : nullptr;
+    if (behind && behind->SameColor(*this)) StartPullBack(*behind);
 }
 
 void BallController::StopPullBallBack(BallController& other) {
@@ -177,6 +182,7 @@ void BallController::StopPullBallBack(BallController& other) {
         return;
     }
     isMoveBack = false;
+    pullBackTarget_ = nullptr;
     MoveBack(false);
     isMovingBack = false;
     if (shooter)
@@ -188,7 +194,8 @@ void BallController::StopPullBallBack(BallController& other) {
     f.previousBall = this;
     f.SetPreviousColorBall(previousColorBall);
     SetOldColorBall(f.oldColorBall);
-    const int n = f.sameColorRange + sameColorRange;
+    // The joined run counted in the chain, not from the two recorded lengths.
+    const int n = chain::RunLength(*this);
     newRange = n;
     if (n < 3) {
         FixBeforeMove(f.transform->position(), f.currentWayPointID);
@@ -337,18 +344,18 @@ void BallController::BlowUp(Vector3 center, float radius) {
     Trace::EmitWith("Bomb", [&] { return Trace::Fields{{"colliders", k}}; });
 
     // The gap farthest along the path closes first; every further one waits its turn.
+    // A gap qualifies when the stretch behind it ends in the colour of the survivor ahead.
     int qualifying = 0;
     for (auto it = notExplosiveBallAhead.rbegin(); it != notExplosiveBallAhead.rend(); ++it) {
         BallController* a = it->get();
-        if (!a || !chain::InChain(a->oldColorBall.get()) || !a->oldColorBall->SameColor(*a))
-            continue;
+        if (!a || !chain::OnPath(a) || a->oldBall) continue;
+        BallController* behind = chain::FrontBehind(*a);
+        if (!behind || !behind->SameColor(*a)) continue;
         ++qualifying;
-        if (qualifying == 1) {
-            a->isMoveBack = true;
-            a->MoveBack(true);
-        } else {
+        if (qualifying == 1)
+            a->StartPullBack(*behind);
+        else
             a->WaitMoveBack(true, qualifying - 1);
-        }
     }
     if (qualifying == 0 && shooter) shooter->onEndCollision();
 

@@ -25,8 +25,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "play/BallController.h"
+#include "play/BallRegistry.h"
 #include "play/CameraController.h"
 #include "play/CameraWidthControl.h"
+#include "play/ChainStructure.h"
 #include "play/GameManager.h"
 #include "play/ObjectPooling.h"
 #include "play/PlayFieldFit.h"
@@ -55,6 +57,10 @@ constexpr float kGrowTime = 0.1f;
 constexpr float kRunPhysicsStep = 0.008333334f;
 constexpr double kEndCollisionDelay = 0.01;
 constexpr double kScoreTextTime = 1.5;
+// How far, in spacings, the nearest chain ball must be from the spawn point before the next
+// ball is placed there; a hair short of one, so rounding in the chain's steps never costs a
+// frame.
+constexpr float kSpawnClearance = 0.99f;
 
 void RaiseChainEvent(const engine::Event<>& event, std::string_view name) {
     Trace::Emit(name);
@@ -70,6 +76,11 @@ engine::SpriteRenderer* SpriteOf(const GameObject* go) {
 void MakeSolid(GameObject& go) {
     if (auto* collider = go.GetComponent<engine::Collider>()) collider->isTrigger = false;
     if (auto* body = go.GetComponent<engine::Rigidbody>()) body->isKinematic = false;
+}
+
+void MakeChainBall(GameObject& go) {
+    if (auto* collider = go.GetComponent<engine::Collider>()) collider->isTrigger = true;
+    if (auto* body = go.GetComponent<engine::Rigidbody>()) body->isKinematic = true;
 }
 
 void ShowMarkerSprite(GameObject* hitPoint, const GameObject* ball) {
@@ -269,11 +280,20 @@ engine::Routine PlayerController::SpawnBall() {
         runTime = createBallSpeed - coroutineTime;
         hasStop = false;
     }
-    // A resumed or first interval that is already over spawns at once, but an interval of
-    // nothing handed over from the previous spawn would spawn again in the same instant, without
-    // end; such a chain spawns once a frame instead.
-    if (std::exchange(spawnHandover_, false) && !(runTime > 0.0f)) co_await engine::WaitNextFrame();
+    // A resumed or first interval that is already over spawns at once, but one handed over
+    // from the previous spawn always waits a frame first: an interval of nothing, or one below
+    // the clock's resolution, would otherwise spawn again in the same instant, without end.
+    if (std::exchange(spawnHandover_, false) &&
+        !(time().now() < startTime + static_cast<double>(runTime)))
+        co_await engine::WaitNextFrame();
     while (time().now() < startTime + static_cast<double>(runTime)) {
+        coroutineTime = timePast + time().deltaTime();
+        timePast += time().deltaTime();
+        co_await engine::WaitNextFrame();
+    }
+    // A ball placed on one still standing at the spawn point would lie on it: there is no path
+    // behind the spawn point to push it onto. The spawn waits for the chain to move on.
+    while (!SpawnPointClear()) {
         coroutineTime = timePast + time().deltaTime();
         timePast += time().deltaTime();
         co_await engine::WaitNextFrame();
@@ -282,6 +302,16 @@ engine::Routine PlayerController::SpawnBall() {
     // Each instance covers one interval; the next one takes over from here.
     spawnHandover_ = true;
     StartSpawnBall();
+}
+
+bool PlayerController::SpawnPointClear() {
+    const Vector3 at = spawnPosition ? spawnPosition->position() : transform->position();
+    for (const BallController* b : BallRegistry::Of(world()).balls()) {
+        if (!b->gameObject->activeInHierarchy() || b->isShootBall || b->isBoomBall) continue;
+        if (Vector3::Distance(b->transform->position(), at) < kSpawnClearance * b->scaleMagnitude)
+            return false;
+    }
+    return true;
 }
 
 void PlayerController::CreateBall() {
@@ -312,6 +342,9 @@ void PlayerController::CreateBall() {
 
     go->transform->SetPosition(spawnPosition ? spawnPosition->position() : transform->position());
     go->transform->SetRotation(Quaternion::identity());
+    // A pooled ball last used as a shot may still fly as a solid body; in the chain it must be
+    // a kinematic trigger, or a shot bouncing off it would turn it off the path.
+    MakeChainBall(*go);
     go->SetActive(true);
     ball->Init();
     ball->move = true;
@@ -325,9 +358,12 @@ void PlayerController::CreateBall() {
     } else {
         previousColorBall = currentBall;
         previousColorBallLife_ = currentBallLife_;
-        if (comboBallCount >= 2 && rear) {
-            rear->SetRangeColorBallForward(comboBallCount);
-            rear->SetOrderOfBallForward(comboBallCount);
+        // The closed run is counted in the chain: a shot may have split it since its balls
+        // were spawned, and a length counted at spawn would outlive the split.
+        const int closed = rear ? chain::RunLength(*rear) : 0;
+        if (closed >= 2) {
+            rear->SetRangeColorBallForward(closed);
+            rear->SetOrderOfBallForward(closed);
         }
         comboBallCount = 1;
         if (rear) rear->SetOldColorBall(ball);

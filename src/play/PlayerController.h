@@ -98,6 +98,9 @@ class PlayerController : public engine::Component {
     void StartSpawnBall();
     engine::Routine SpawnBall();
     void CreateBall();
+    // True when no chain ball lies within a spacing of the spawn point, so a new ball placed
+    // there lies on nothing.
+    bool SpawnPointClear();
 
     // --- aiming and shooting ---
     void AimToShoot();

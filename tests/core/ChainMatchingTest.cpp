@@ -93,9 +93,12 @@ TEST_F(ChainMatchingTest, SameColourAcrossTheGapPullsTheStretchAheadBackAndRejoi
     EXPECT_EQ(PlayerController::StartMoveback.SubscriberCount(), 1) << "only the counter";
 }
 
-TEST_F(ChainMatchingTest, AStretchAheadThatIsBehindByWaypointIsNotPulledBack) {
+TEST_F(ChainMatchingTest, AStretchAheadThatLiesBehindOnThePathIsNotPulledBack) {
     auto balls = Chain({Y, R, G, G, G, R, Y}, 12.0f);
-    balls[1]->currentWayPointID = 0;  // as if the ball ahead stood behind the one behind
+    // As if the ball ahead of the run stood behind the one behind it: pulling it back would
+    // take it away from the stretch it is meant to meet.
+    int next = 0;
+    balls[1]->transform->SetPosition(PointAt(path->pathPoints, Arc(balls[5]) - 0.5f, next));
     DestroyFrom(balls[3]);
     EXPECT_EQ(events->startMoveback, 0);
     EXPECT_FALSE(balls[1]->isMoveBack);
@@ -133,18 +136,84 @@ TEST_F(ChainMatchingTest, StaleColourLinksNeverStartAPullBackThatCannotArrive) {
     }
 }
 
-TEST_F(ChainMatchingTest, APullBackThatMeetsNothingEndsTheHitAtTheSpawnPoint) {
+TEST_F(ChainMatchingTest, APullBackWhoseTargetLeftPlayEndsTheHitWithAWarning) {
+    engine::LogCapture log;
     auto balls = Chain({Y, R, G, G, G, R, Y}, 8.0f);
-    // The red behind the run stands, by its links, behind it, but is somewhere else.
-    balls[5]->transform->SetPosition({9.5f, 3.0f, 0});
     DestroyFrom(balls[3]);
     ASSERT_TRUE(balls[1]->isMoveBack);
+    // The last guard: the stretch behind the gap is gone, so the pull-back cannot arrive.
+    balls[5]->LeavePlay();
+    balls[6]->LeavePlay();
     gw.RunSeconds(1.0);
     EXPECT_FALSE(balls[1]->isMoveBack);
     EXPECT_FALSE(balls[1]->isMovingBack);
     EXPECT_FALSE(balls[0]->isMovingBack);
     EXPECT_EQ(events->finishMoveBack, 1);
     EXPECT_EQ(events->endCollision, 1);
+    int warnings = 0;
+    for (const auto& line : log.lines())
+        warnings += line.text.find("pull-back ended") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(ChainMatchingTest, APullBackArrivesOneSpacingAheadEvenWhenItAlreadyTouches) {
+    for (float gap : {0.5f, 3.0f}) {
+        SCOPED_TRACE(gap);
+        events->finishMoveBack = events->endCollision = 0;
+        auto balls = Chain({Y, R, G, R, Y}, 12.0f);
+        // The stretch ahead of the run stands `gap` spacings short of the red behind it.
+        int next = 0;
+        for (size_t i : {0u, 1u})
+            balls[i]->transform->SetPosition(
+                PointAt(path->pathPoints, Arc(balls[3]) + gap + 1.0f - i, next));
+        shooter->collision();
+        balls[2]->isNodeBall = true;
+        balls[2]->DestroySameColorBall(false);
+        ASSERT_TRUE(balls[1]->isMoveBack);
+        float closest = 1e9f;
+        for (int f = 0; f < 20 && balls[1]->isMoveBack; ++f) {
+            w.Step();
+            closest = std::min(closest, Arc(balls[1]) - Arc(balls[3]));
+        }
+        EXPECT_EQ(events->finishMoveBack, 1);
+        EXPECT_EQ(balls[1]->oldBall, balls[3]);
+        EXPECT_NEAR(Arc(balls[1]) - Arc(balls[3]), 1.0f, 0.06f) << "re-spaced to one spacing";
+        if (gap > 1.0f) {
+            EXPECT_GE(closest, 0.95f) << "the pull-back never overshoots";
+        }
+        for (BallController* b : balls)
+            if (Active(b)) b->LeavePlay();
+        gw.RunSeconds(0.1);
+    }
+}
+
+TEST_F(ChainMatchingTest, StretchesThatTouchJoinWithoutAColourLinkOrAFreshTouch) {
+    // Two standing stretches already inside each other, with no colour links between them
+    // (as after a bomb took the tail): they join and are re-spaced.
+    auto ahead = Chain({R, G}, 10.0f);
+    auto behind = Chain({Y, Y}, 8.6f);
+    for (BallController* b : ahead)
+        b->isInterrupted = true;
+    for (BallController* b : {ahead[1], behind[0]})
+        b->oldColorBall = b->previousColorBall = nullptr;
+    w.Step();
+    w.Step();
+    EXPECT_EQ(behind[0]->previousBall, ahead[1]);
+    EXPECT_EQ(ahead[1]->oldBall, behind[0]);
+    EXPECT_GE(Arc(ahead[1]) - Arc(behind[0]), 0.95f);
+}
+
+TEST_F(ChainMatchingTest, ARunIsCountedInTheChainNotFromAStaleRecord) {
+    // A run of one green that a stale record calls three: a green shot beside it makes two,
+    // no match.
+    auto balls = Chain({R, G, Y}, 8.0f);
+    balls[1]->sameColorRange = 3;
+    BallController* shot = ShotBall(G, balls[1]->transform->position() + Vector3(0, 0.9f, 0));
+    shot->AddBallToPath(*balls[1], false);
+    EXPECT_FALSE(shot->destroy);
+    EXPECT_FALSE(shot->isShootBall) << "linked into the chain";
+    gw.RunSeconds(0.3);
+    EXPECT_EQ(CountTrace("Destroy"), 0);
 }
 
 TEST_F(ChainMatchingTest, AJoinWithinOneStretchIsRefused) {

@@ -142,6 +142,49 @@ TEST(HeadlessRunTest, TheBotsCapAndAPictureEndTheRunAndTheSummarySaysSo) {
     EXPECT_NE(shot.output.find("game_seconds=3.000"), std::string::npos) << shot.output;
 }
 
+// The chain keeps its promise on every level, at the shipped speed and at faster ones: no
+// destruction of fewer than three balls, no pull-back that gives up, no ball lying on another.
+TEST(HeadlessRunTest, TheChainStaysWholeOnEveryLevelAtEverySpeed) {
+    test::TempDir dir;
+    int runs = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(BEADLINE_SOURCE_DIR) + "/assets/levels")) {
+        for (const char* speed : {"", "2", "3", "5"}) {
+            for (int seed : {1, 2}) {
+                const std::string name = entry.path().stem().string() + "-" +
+                                         (*speed ? speed : "shipped") + "-" + std::to_string(seed);
+                SCOPED_TRACE(name);
+                std::string args = "--autoplay --runs 50 --seconds 20 --seed " +
+                                   std::to_string(seed) + " --level-file '" +
+                                   entry.path().string() + "'";
+                if (*speed) args += std::string(" --set GameManager.moveBallSpeed=") + speed;
+                RunResult run = Play(dir, name, args);
+                ASSERT_EQ(run.exitCode, 0) << run.output;
+                ++runs;
+                int checks = 0;
+                for (const auto& e : run.events) {
+                    if (e["ev"] == "Warning") {
+                        EXPECT_EQ(e["text"].get<std::string>().find("pull-back ended"),
+                                  std::string::npos)
+                            << e.dump();
+                    }
+                    if (e["ev"] == "Destroy") {
+                        EXPECT_GE(e["count"].get<int>(), 3) << e.dump();
+                    }
+                    if (e["ev"] != "ChainIntegrity") continue;
+                    ++checks;
+                    EXPECT_EQ(e["underThree"], 0) << e.dump();
+                    // No ball lies on another; the last hair of overlap is still open at corners
+                    // and in the frame a step snaps into place (see the chain notes).
+                    EXPECT_LT(e["overlap"].get<double>(), 0.5) << e.dump();
+                }
+                EXPECT_GE(checks, 1) << "every run reports its chain check";
+            }
+        }
+    }
+    EXPECT_GE(runs, 24);
+}
+
 TEST(HeadlessRunTest, BadDataOrArgumentsStopTheGameWithAMessage) {
     test::TempDir dir;
     RunResult bad = Play(dir, "bad", "--set GameManager.noSuchField=1");
