@@ -2,6 +2,7 @@
 #include "play/BallController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
@@ -60,6 +61,21 @@ namespace {
 // The unit direction from a toward b; zero when they coincide.
 Vector3 Toward(Vector3 from, Vector3 to) {
     return (to - from).normalized();
+}
+
+// The point of the segment from `corner` toward `next` that lies one spacing `s` from `from`,
+// where `from` is closer than `s` to the corner. Measured straight, not along the path: two
+// neighbours around a bend then sit a full diameter apart instead of cutting into each other
+// across the corner. Where the segment is too short, its far end.
+Vector3 OneSpacingAlong(Vector3 from, Vector3 corner, Vector3 next, float s) {
+    const Vector3 u = Toward(corner, next);
+    if (u == Vector3::zero()) return corner;
+    const Vector3 v = corner - from;
+    const float b = Vector3::Dot(v, u);
+    const float c = Vector3::Dot(v, v) - s * s;
+    const float t = -b + std::sqrt(std::max(0.0f, b * b - c));
+    const float length = Vector3::Distance(corner, next);
+    return corner + u * std::clamp(t, 0.0f, length);
 }
 
 // A pulled stretch has arrived when its rear is this close (in spacings) to one spacing ahead
@@ -263,7 +279,7 @@ void BallController::Move() {
             // The neighbour ahead is closer than one spacing to the waypoint behind it, so
             // this ball lies on the previous segment, one spacing back along the polyline.
             b->currentWayPointID = k - 1;
-            b->transform->SetPosition(w + Toward(w, Waypoint(std::max(k - 2, 0))) * (s - d));
+            b->transform->SetPosition(OneSpacingAlong(aPos, w, Waypoint(std::max(k - 2, 0)), s));
         }
     }
 }
@@ -310,7 +326,7 @@ void BallController::MoveBackLeader() {
             b->transform->SetPosition(a->transform->TransformPoint(Toward(aPos, we) * s));
         } else {
             b->currentWayPointID = e;
-            b->transform->SetPosition(we + Toward(we, Waypoint(k + 2)) * (s - d));
+            b->transform->SetPosition(OneSpacingAlong(aPos, we, Waypoint(k + 2), s));
         }
     }
 }
@@ -377,7 +393,7 @@ Vector3 BallController::CalculateDistanceAhead(Vector3 position, int wayPoint,
     const Vector3 next = Waypoint(wayPoint + 1);
     if (d < s) {
         newWayPoint = wayPoint + 1;
-        return w + Toward(w, next) * (s - d);
+        return OneSpacingAlong(position, w, next, s);
     }
     const Vector3 in = w - position;
     const Vector3 out = next - w;
@@ -412,13 +428,12 @@ void BallController::FixBeforeMove(Vector3 position, int wayPointID) {
         const Vector3 q = b->CalculateDistanceAhead(p, id, n);
         b->transform->SetPosition(q);
         b->currentWayPointID = n;
-        const float step = b->speed * b->time().deltaTime();
-        b->transform->SetPosition(
-            Vector3::MoveTowards(b->transform->position(), b->Waypoint(n), step));
+        // A ball placed right on the waypoint it heads for takes the next one first, so its
+        // step carries it on like its neighbours instead of standing a frame behind them.
+        if (q == b->Waypoint(n)) b->IncreaseWayPoint(b->transform, n);
+        if (!b->gameObject->activeInHierarchy()) break;
+        n = b->currentWayPointID;
         BallController* ahead = b->previousBall.get();
-        if (!ahead)
-            b->transform->SetPosition(
-                Vector3::MoveTowards(b->transform->position(), b->Waypoint(n), step));
         p = q;
         id = n;
         if (!ahead && b->gameObject->activeInHierarchy()) {

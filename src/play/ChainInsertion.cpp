@@ -226,6 +226,15 @@ void BallController::AddBallToPath(BallController& reference, bool isPreviousNul
                                                   reference.currentWayPointID, n);
         currentWayPointID = n;
         neighbour = r;
+    } else if (chain::ArcOf(reference) < reference.scaleMagnitude) {
+        // The rear stands less than a spacing from the spawn point: there is no path behind it
+        // to place the shot on. The stretch steps forward a slot instead and the shot takes
+        // the rear's place, as it would between two balls.
+        const Vector3 at = reference.transform->position();
+        const int atWayPoint = reference.currentWayPointID;
+        reference.MoveFoward();
+        currentWayPointID = atWayPoint;
+        target = at;
     } else {
         // The ball across the gap behind the rear is the front of the stretch behind.
         BallController* across = chain::FrontBehind(reference);

@@ -2,6 +2,8 @@
 // end of the path, stopping and resuming.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ChainTestKit.h"
 
 namespace beadline::test::chain {
@@ -11,13 +13,19 @@ using engine::Vector3;
 
 class ChainMovementTest : public ChainField {};
 
-TEST_F(ChainMovementTest, StretchKeepsOneSpacingAlongThePathAroundACorner) {
+TEST_F(ChainMovementTest, StretchKeepsOneDiameterBetweenNeighboursAroundACorner) {
+    // Neighbours stay on the path and a full diameter apart, also when one of them has gone
+    // round the corner: measured along the path they would cut into each other there.
     auto balls = Chain({R, R, G, Y, Y, G}, 17.0f, /*moving=*/true, /*speed=*/3.0f);
     for (int stage = 0; stage < 4; ++stage) {
         gw.RunSeconds(0.5);
-        for (size_t i = 1; i < balls.size(); ++i)
-            EXPECT_NEAR(Arc(balls[i - 1]) - Arc(balls[i]), 1.0f, 1e-3f)
+        for (size_t i = 1; i < balls.size(); ++i) {
+            EXPECT_NEAR(Vector3::Distance(balls[i - 1]->transform->position(),
+                                          balls[i]->transform->position()),
+                        1.0f, 1e-3f)
                 << "stage " << stage << " ball " << i;
+            EXPECT_GT(Arc(balls[i - 1]), Arc(balls[i]));
+        }
     }
     // The leader went round the corner at arc 20; some followers did too, some not yet.
     EXPECT_NEAR(Arc(balls[0]), 23.0f, 0.15f);
@@ -90,12 +98,13 @@ TEST_F(ChainMovementTest, MakeRoomMovesEveryBallIntoTheSlotAheadIn90Milliseconds
 }
 
 TEST_F(ChainMovementTest, MakeRoomAtTheCornerFollowsThePath) {
-    // The front ball stands half a spacing before the corner; its new slot lies round it.
+    // The front ball stands half a spacing before the corner; its new slot lies round it, a
+    // diameter away from where it stood.
     auto balls = Chain({Y, R}, 19.5f);
     balls[1]->MoveFoward();
     gw.RunSeconds(0.1);
     EXPECT_NEAR(balls[0]->transform->position().x, 20.0f, 1e-4f);
-    EXPECT_NEAR(balls[0]->transform->position().y, 0.5f, 1e-4f);
+    EXPECT_NEAR(balls[0]->transform->position().y, std::sqrt(0.75f), 1e-4f);
     EXPECT_EQ(balls[0]->currentWayPointID, 3);
     EXPECT_NEAR(Arc(balls[1]), 19.5f, 1e-4f);
 }
@@ -108,12 +117,12 @@ TEST_F(ChainMovementTest, OneSpacingAheadAlongThePath) {
         int next;
     };
     const Case cases[] = {
-        {{5, 0, 0}, 1, {6, 0, 0}, 1},          // the waypoint is farther than a spacing
-        {{9.5f, 0, 0}, 1, {10.5f, 0, 0}, 2},   // past a straight waypoint
-        {{19.5f, 0, 0}, 2, {20, 0.5f, 0}, 3},  // round the corner
-        {{19, 0, 0}, 2, {20, 0, 0}, 3},        // exactly on a right-angle corner: head on
-        {{9, 0, 0}, 1, {10, 0, 0}, 1},         // exactly on a straight waypoint: stay
-        {{20, 19.5f, 0}, 4, {20, 20, 0}, 4},   // the path ends at its last waypoint
+        {{5, 0, 0}, 1, {6, 0, 0}, 1},                // the waypoint is farther than a spacing
+        {{9.5f, 0, 0}, 1, {10.5f, 0, 0}, 2},         // past a straight waypoint
+        {{19.5f, 0, 0}, 2, {20, 0.8660254f, 0}, 3},  // round the corner, a diameter away
+        {{19, 0, 0}, 2, {20, 0, 0}, 3},              // exactly on a right-angle corner: head on
+        {{9, 0, 0}, 1, {10, 0, 0}, 1},               // exactly on a straight waypoint: stay
+        {{20, 19.5f, 0}, 4, {20, 20, 0}, 4},         // the path ends at its last waypoint
     };
     BallController* b = MakeBall(R);
     b->pathFollow = path;

@@ -143,7 +143,8 @@ TEST(HeadlessRunTest, TheBotsCapAndAPictureEndTheRunAndTheSummarySaysSo) {
 }
 
 // The chain keeps its promise on every level, at the shipped speed and at faster ones: no
-// destruction of fewer than three balls, no pull-back that gives up, no ball lying on another.
+// destruction of fewer than three balls, no pull-back that gives up, no two balls overlapping
+// by more than a hair.
 TEST(HeadlessRunTest, TheChainStaysWholeOnEveryLevelAtEverySpeed) {
     test::TempDir dir;
     int runs = 0;
@@ -174,9 +175,8 @@ TEST(HeadlessRunTest, TheChainStaysWholeOnEveryLevelAtEverySpeed) {
                     if (e["ev"] != "ChainIntegrity") continue;
                     ++checks;
                     EXPECT_EQ(e["underThree"], 0) << e.dump();
-                    // No ball lies on another; the last hair of overlap is still open at corners
-                    // and in the frame a step snaps into place (see the chain notes).
-                    EXPECT_LT(e["overlap"].get<double>(), 0.5) << e.dump();
+                    // Never more than a hair: the colliders touch at 0.04 of a diameter.
+                    EXPECT_LE(e["overlap"].get<double>(), 0.05) << e.dump();
                 }
                 EXPECT_GE(checks, 1) << "every run reports its chain check";
             }
