@@ -25,6 +25,8 @@ namespace {
 
 const std::string kDisable = "Disable";
 const std::string kPlane = "Plane";
+// A landing shot closer than this (in spacings) to the ball behind it has lost its slot.
+constexpr float kLandingRoom = 0.99f;
 
 }  // namespace
 
@@ -392,6 +394,12 @@ engine::Routine BallController::MoveToPosition(Vector3 target) {
         }
         isBehind = false;
         connectObject = nullptr;
+    } else if (oldBall && Vector3::Distance(oldBall->transform->position(), transform->position()) <
+                              kLandingRoom * scaleMagnitude) {
+        // The chain moved on while the shot glided (another part of the hit resumed play),
+        // so its slot has moved too: it lands one spacing ahead of the ball behind it, and
+        // the balls ahead are re-spaced from there.
+        FixBeforeMove(oldBall->transform->position(), oldBall->currentWayPointID);
     } else if (previousBall) {
         previousBall->FixBeforeMove(transform->position(), currentWayPointID);
     }

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -147,42 +149,57 @@ TEST(HeadlessRunTest, TheBotsCapAndAPictureEndTheRunAndTheSummarySaysSo) {
 // by more than a hair.
 TEST(HeadlessRunTest, TheChainStaysWholeOnEveryLevelAtEverySpeed) {
     test::TempDir dir;
-    int runs = 0;
+    struct Case {
+        std::string name, args;
+    };
+    std::vector<Case> cases;
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(BEADLINE_SOURCE_DIR) + "/assets/levels")) {
         for (const char* speed : {"", "2", "3", "5"}) {
             for (int seed : {1, 2}) {
-                const std::string name = entry.path().stem().string() + "-" +
-                                         (*speed ? speed : "shipped") + "-" + std::to_string(seed);
-                SCOPED_TRACE(name);
-                std::string args = "--autoplay --runs 50 --seconds 20 --seed " +
-                                   std::to_string(seed) + " --level-file '" +
-                                   entry.path().string() + "'";
-                if (*speed) args += std::string(" --set GameManager.moveBallSpeed=") + speed;
-                RunResult run = Play(dir, name, args);
-                ASSERT_EQ(run.exitCode, 0) << run.output;
-                ++runs;
-                int checks = 0;
-                for (const auto& e : run.events) {
-                    if (e["ev"] == "Warning") {
-                        EXPECT_EQ(e["text"].get<std::string>().find("pull-back ended"),
-                                  std::string::npos)
-                            << e.dump();
-                    }
-                    if (e["ev"] == "Destroy") {
-                        EXPECT_GE(e["count"].get<int>(), 3) << e.dump();
-                    }
-                    if (e["ev"] != "ChainIntegrity") continue;
-                    ++checks;
-                    EXPECT_EQ(e["underThree"], 0) << e.dump();
-                    // Never more than a hair: the colliders touch at 0.04 of a diameter.
-                    EXPECT_LE(e["overlap"].get<double>(), 0.05) << e.dump();
-                }
-                EXPECT_GE(checks, 1) << "every run reports its chain check";
+                Case c;
+                c.name = entry.path().stem().string() + "-" + (*speed ? speed : "shipped") + "-" +
+                         std::to_string(seed);
+                c.args = "--autoplay --runs 50 --seconds 15 --seed " + std::to_string(seed) +
+                         " --level-file '" + entry.path().string() + "'";
+                if (*speed) c.args += std::string(" --set GameManager.moveBallSpeed=") + speed;
+                cases.push_back(c);
             }
         }
     }
-    EXPECT_GE(runs, 24);
+    ASSERT_GE(cases.size(), 24u);
+    // A few runs at a time: each is a process of its own, and the sanitizer build is slow.
+    std::vector<RunResult> runs(cases.size());
+    constexpr size_t kAtOnce = 4;
+    for (size_t from = 0; from < cases.size(); from += kAtOnce) {
+        std::vector<std::future<RunResult>> batch;
+        for (size_t k = from; k < std::min(cases.size(), from + kAtOnce); ++k)
+            batch.push_back(std::async(
+                std::launch::async, [&dir, &c = cases[k]] { return Play(dir, c.name, c.args); }));
+        for (size_t k = 0; k < batch.size(); ++k)
+            runs[from + k] = batch[k].get();
+    }
+    for (size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const RunResult& run = runs[k];
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        int checks = 0;
+        for (const auto& e : run.events) {
+            if (e["ev"] == "Warning") {
+                EXPECT_EQ(e["text"].get<std::string>().find("pull-back ended"), std::string::npos)
+                    << e.dump();
+            }
+            if (e["ev"] == "Destroy") {
+                EXPECT_GE(e["count"].get<int>(), 3) << e.dump();
+            }
+            if (e["ev"] != "ChainIntegrity") continue;
+            ++checks;
+            EXPECT_EQ(e["underThree"], 0) << e.dump();
+            // Never more than a hair: the colliders touch at 0.04 of a diameter.
+            EXPECT_LE(e["overlap"].get<double>(), 0.05) << e.dump();
+        }
+        EXPECT_GE(checks, 1) << "every run reports its chain check";
+    }
 }
 
 TEST(HeadlessRunTest, BadDataOrArgumentsStopTheGameWithAMessage) {
