@@ -138,8 +138,10 @@ void BallController::TouchBall(BallController& o) {
         StopPullBallBack(o);
 
     // A gliding shot ball at the rear of its stretch meets the front of the stretch behind.
+    // (Never the front of its own stretch, which a shot gliding past its neighbours can touch.)
     if (hasCollision && oc != triggerObject && isMovingToPosition && isInterrupted && !oldBall &&
-        previousBall && !o.previousBall && oc != previousBall && oc != oldBall && !o.isShootBall) {
+        previousBall && !o.previousBall && oc != previousBall && oc != oldBall && !o.isShootBall &&
+        !chain::StretchAheadReaches(this, &o)) {
         hasConnection = true;
         isBehind = false;
         connectObject = oc;
@@ -164,7 +166,8 @@ void BallController::TouchBall(BallController& o) {
 
     // A gliding shot ball at the front of its stretch meets the rear of a stopped stretch.
     if (isMovingToPosition && oc != triggerObject && o.isInterrupted && !o.oldBall &&
-        !previousBall && oldBall && hasCollision && !o.isShootBall && !isMovingForward) {
+        !previousBall && oldBall && hasCollision && !o.isShootBall && !isMovingForward &&
+        !chain::StretchAheadReaches(&o, this)) {
         hasConnection = true;
         isBehind = true;
         connectObject = oc;
