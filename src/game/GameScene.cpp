@@ -114,7 +114,7 @@ BallController* MakeBall(SceneState& s, GameObject* ball) {
     auto* body = ball->AddComponent<Rigidbody>();
     body->isKinematic = true;
     auto* bc = ball->AddComponent<BallController>();
-    s.data->tuning.ApplyTo("BallController", bc);
+    s.data->tuning.ApplyTo(bc);
     bc->ballRigidbody = body;
     return bc;
 }
@@ -174,8 +174,8 @@ void BuildManagers(World& w, SceneState& s) {
     // across loads, a reloaded copy removes itself.
     auto manager = [&](const char* name) { return w.CreateGameObject(name); };
 
-    tuning.ApplyTo("ScoreManager", manager("ScoreManager")->AddComponent<ScoreManager>());
-    tuning.ApplyTo("CoinManager", manager("CoinManager")->AddComponent<CoinManager>());
+    tuning.ApplyTo(manager("ScoreManager")->AddComponent<ScoreManager>());
+    tuning.ApplyTo(manager("CoinManager")->AddComponent<CoinManager>());
 
     auto* lm = manager("LevelManager")->AddComponent<LevelManager>();
     for (const auto& level : s.library.levelTemplates) {
@@ -189,7 +189,7 @@ void BuildManagers(World& w, SceneState& s) {
 
     GameObject* soundGo = manager("SoundManager");
     auto* sm = soundGo->AddComponent<SoundManager>();
-    tuning.ApplyTo("SoundManager", sm);
+    tuning.ApplyTo(sm);
     for (size_t i = 0; i < 13 && i < s.content->sounds.size(); ++i)
         sm->Slot(SoundManager::kSlotNames[i])->clip = s.content->sounds[i];
     auto source = [&](const char* name) {
@@ -201,9 +201,8 @@ void BuildManagers(World& w, SceneState& s) {
     sm->sfxSource = source("Effects");
     sm->specialSfxSource = source("Special Effects");
 
-    tuning.ApplyTo("AppInfo", manager("AppInfo")->AddComponent<AppInfo>());
-    tuning.ApplyTo("PremiumFeaturesManager",
-                   manager("PremiumFeaturesManager")->AddComponent<PremiumFeaturesManager>());
+    tuning.ApplyTo(manager("AppInfo")->AddComponent<AppInfo>());
+    tuning.ApplyTo(manager("PremiumFeaturesManager")->AddComponent<PremiumFeaturesManager>());
     manager("AndroidBackButtonHandler")->AddComponent<AndroidBackButtonHandler>();
     BuildServiceManagers(w, tuning);
 }
@@ -218,15 +217,15 @@ void BuildPlayField(World& w, SceneState& s) {
     cam->orthographicSize = 16.0f;
     cam->backgroundColor = Color::FromHex(0x0E1224);
     auto* width = camGo->AddComponent<CameraWidthControl>();
-    tuning.ApplyTo("CameraWidthControl", width);
+    tuning.ApplyTo(width);
     width->cam = cam;
-    tuning.ApplyTo("CameraController", camGo->AddComponent<CameraController>());
+    tuning.ApplyTo(camGo->AddComponent<CameraController>());
 
     GameObject* planePosition = w.CreateGameObject("Plane Position");
 
     GameObject* playerGo = w.CreateGameObject("Player");
     auto* player = playerGo->AddComponent<PlayerController>();
-    tuning.ApplyTo("PlayerController", player);
+    tuning.ApplyTo(player);
     player->boom = s.library.bombTemplate;
     player->planePosition = planePosition->transform;
     player->layer = Layers::AllMask & ~Layers::Mask(Layers::IgnoreRaycast);
@@ -235,7 +234,7 @@ void BuildPlayField(World& w, SceneState& s) {
     ShooterLooks::Build(w, *player, kBallOrder);
 
     auto* pool = w.CreateGameObject("ObjectPooling")->AddComponent<ObjectPooling>();
-    tuning.ApplyTo("ObjectPooling", pool);
+    tuning.ApplyTo(pool);
     for (const auto& set : s.library.ballTemplates) {
         PoolObject package;
         for (const auto& t : set)
@@ -249,7 +248,7 @@ void BuildPlayField(World& w, SceneState& s) {
     BuildScreens(w, *s.data, screens);
 
     auto* gm = w.CreateGameObject("GameManager")->AddComponent<GameManager>();
-    tuning.ApplyTo("GameManager", gm);
+    tuning.ApplyTo(gm);
     gm->playerController = player;
     gm->mainCanvas = screens.canvas;
 }

@@ -153,8 +153,10 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
             std::fprintf(io.err, "beadline: %s\n", e.c_str());
         return Fail("the game data in " + dataFolder + " has faults; nothing was started");
     }
+    // A replay's overrides are the recording's own: a refused one names the recording.
+    const std::string setOrigin = cl.replay.empty() ? "--set" : "the recording " + cl.replay;
     for (const std::string& set : cl.sets)
-        if (!data->tuning.Override(set, error)) return Fail(error);
+        if (!data->tuning.Override(set, error, setOrigin)) return Fail(error);
     if (!data->LoadLevels(cl.levelFile, errors)) {
         for (const auto& e : errors)
             std::fprintf(io.err, "beadline: %s\n", e.c_str());
@@ -191,7 +193,7 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
     services::PlatformSettings platform;
     {
         AchievementUnlocker names;
-        data->tuning.ApplyTo("AchievementUnlocker", &names);
+        data->tuning.ApplyTo(&names);
         for (const ScoreAchievement& a : names.achievements)
             platform.achievements.push_back(a.achievementName);
     }

@@ -13,18 +13,7 @@ namespace beadline::chain {
 
 // The game manager's values that chain behaviour uses, with the game manager's own defaults
 // when there is none.
-struct Tuning {
-    float moveBallSpeed = 1.0f;
-    float shootBallSpeed = 0.1f;
-    float speedUp = 1.0f;
-    float moveBackSpeed = 30.0f;
-    float bombBallExplosionRadius = 2.5f;
-    int createBombBallAtComboScore = 0;
-    CoinEarned monetizationOptions = CoinEarned::OnceCombo;
-    int earnCoinAtComboScore = 1;
-    int coinEarned = 1;
-    int amountCoinIncrease = 0;
-};
+using Tuning = ChainTuning;
 
 Tuning CurrentTuning();
 

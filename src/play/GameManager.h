@@ -13,6 +13,22 @@ namespace beadline {
 
 class PlayerController;
 
+// The game manager's tuning values that chain behaviour reads, with their defaults: the one
+// place these defaults are written. The game manager's fields start from them, and the balls
+// fall back on them when no game manager is around.
+struct ChainTuning {
+    float moveBallSpeed = 1.0f;
+    float shootBallSpeed = 0.1f;
+    float speedUp = 1.0f;
+    float moveBackSpeed = 30.0f;
+    float bombBallExplosionRadius = 2.5f;
+    int createBombBallAtComboScore = 0;
+    CoinEarned monetizationOptions = CoinEarned::OnceCombo;
+    int earnCoinAtComboScore = 1;
+    int coinEarned = 1;
+    int amountCoinIncrease = 0;
+};
+
 // The game state machine and the owner of the game's tuning values. One per game scene; the
 // newest instance wins. Runs the opening and final speed-up phases with the shooter.
 class GameManager : public SingleInstance<GameManager, InstanceRule::NewestWins> {
@@ -26,17 +42,17 @@ class GameManager : public SingleInstance<GameManager, InstanceRule::NewestWins>
 
     // --- tuning ---
     int targetFrameRate = 30;
-    float moveBallSpeed = 1.0f;
-    float shootBallSpeed = 0.1f;
-    float speedUp = 1.0f;
+    float moveBallSpeed = ChainTuning{}.moveBallSpeed;
+    float shootBallSpeed = ChainTuning{}.shootBallSpeed;
+    float speedUp = ChainTuning{}.speedUp;
     float timeSpeedUp = 0.5f;
-    float moveBackSpeed = 30.0f;
-    float bombBallExplosionRadius = 2.5f;
-    int createBombBallAtComboScore = 0;
-    CoinEarned monetizationOptions = CoinEarned::OnceCombo;
-    int earnCoinAtComboScore = 1;
-    int coinEarned = 1;
-    int amountCoinIncrease = 0;
+    float moveBackSpeed = ChainTuning{}.moveBackSpeed;
+    float bombBallExplosionRadius = ChainTuning{}.bombBallExplosionRadius;
+    int createBombBallAtComboScore = ChainTuning{}.createBombBallAtComboScore;
+    CoinEarned monetizationOptions = ChainTuning{}.monetizationOptions;
+    int earnCoinAtComboScore = ChainTuning{}.earnCoinAtComboScore;
+    int coinEarned = ChainTuning{}.coinEarned;
+    int amountCoinIncrease = ChainTuning{}.amountCoinIncrease;
     float distanceFromCamera = 15.8911f;
     engine::Color selectShadowColor{0, 1, 0, 1};
     engine::Color normalShadowColor{0, 0, 0, 1};

@@ -100,7 +100,6 @@ TEST(GameDataTest, TheOpeningRushMustMakeRoomForEachNewBall) {
         {"GameManager.speedUp=40", true},
         // A slower rush spawns less often but moves as much less: 0.05 units between spawns.
         {"GameManager.speedUp=0.5", false},
-        {"GameManager.speedUp=0", false},
     };
     for (const Case& c : cases) {
         Tuning t;
@@ -109,7 +108,9 @@ TEST(GameDataTest, TheOpeningRushMustMakeRoomForEachNewBall) {
         std::vector<std::string> errors;
         EXPECT_EQ(GameData::CheckSpawnSpacing(t, errors), c.ok) << c.set;
         if (!c.ok) {
+            // The message names the field and who set it.
             EXPECT_TRUE(Contains(errors, "GameManager.speedUp")) << c.set;
+            EXPECT_TRUE(Contains(errors, std::string("--set ") + c.set)) << errors[0];
         }
     }
 }

@@ -108,6 +108,44 @@ TEST(LevelData, FileFaultsNameTheFileAndTheField) {
          "square.json: path.points: expected at least two"},
         {"bad position", [](json& j) { j["path"]["points"][2]["position"] = "here"; },
          "square.json: path.points[2].position: expected [x, y] or [x, y, z]"},
+        // Outside the play area: each of these hung the check or aborted the game.
+        {"far control point",
+         [](json& j) {
+             j["path"]["points"][2]["position"] = {6, 1e5};
+         },
+         "square.json: path.points[2].position: expected a point within the play area"},
+        {"farther still",
+         [](json& j) {
+             j["path"]["points"][2]["position"] = {6, 1e38};
+         },
+         "square.json: path.points[2].position: expected a point within the play area"},
+        {"far handle",
+         [](json& j) {
+             j["path"]["points"][2]["ahead"] = {1e6, 0};
+         },
+         "square.json: path.points[2].ahead: expected an offset of at most 400"},
+        {"huge plane", [](json& j) { j["plane"]["height"] = 1e6; },
+         "square.json: plane.height: expected a size above 0 and at most 400"},
+        {"thin plane", [](json& j) { j["plane"]["height"] = 300; },
+         "square.json: plane.height: expected at most 8 times the width"},
+        {"huge wall",
+         [](json& j) {
+             j["walls"][0]["size"] = {1, 1e9, 4};
+         },
+         "square.json: walls[0].size: expected every side at most 400"},
+        {"far shooter",
+         [](json& j) {
+             j["shooter"] = {0, -1e4};
+         },
+         "square.json: shooter: expected a point within the play area"},
+        {"too many samples",
+         [](json& j) {
+             j["path"]["SEGMENT_COUNT"] = 1000;
+             auto& pts = j["path"]["points"];
+             for (int i = 0; i < 60; ++i)
+                 pts.insert(pts.begin() + 1, json{{"position", {0, 10}}});
+         },
+         "square.json: path.SEGMENT_COUNT: expected at most 50000 track samples"},
     };
     for (const Case& c : cases) {
         json doc = SquareLevel();
@@ -140,10 +178,6 @@ TEST(LevelData, TheCheckRefusesWhatPlayWouldBreakOn) {
     const std::vector<Case> cases = {
         {"open top", [](json& j, LevelLimits&) { j["walls"].erase(2); },
          "shot directions from the shooter meet no wall"},
-        {"fast pull-back", [](json&, LevelLimits& l) { l.moveBackSpeed = 60; },
-         "GameManager.moveBackSpeed: one frame of pull-back moves 2"},
-        {"fast shot", [](json&, LevelLimits& l) { l.shootBallSpeed = 120; },
-         "GameManager.shootBallSpeed: one physics step of a shot moves 1"},
         {"thin wall",
          [](json& j, LevelLimits& l) {
              l.shootBallSpeed = 48;  // 0.4 a step
@@ -189,6 +223,16 @@ TEST(LevelData, TheCheckRefusesWhatPlayWouldBreakOn) {
          },
          "play field: the walls, the track and the shooter span 18.5 x 52.5 world units, too "
          "large to fit between the HUD and the banner"},
+        {"doubling back",
+         [](json& j, LevelLimits&) {
+             // The track runs 1 -> 2 -> 1 -> 2: the waypoints drop the repeat, the drawn
+             // track shows it.
+             auto& pts = j["path"]["points"];
+             json p1 = pts[1], p2 = pts[2];
+             pts.insert(pts.begin() + 3, p1);
+             pts.insert(pts.begin() + 4, p2);
+         },
+         "path: the track passes within"},
         {"through a wall",
          [](json& j, LevelLimits&) {
              j["path"]["points"][2]["position"] = {9.2, 10};

@@ -72,7 +72,13 @@ TEST_F(Built, BadValuesAreRefusedWithoutEchoingSecrets) {
     } cases[] = {
         {R"({"AdDisplayer": {"bannerAdPosition": "Left"}})", "Bottom"},
         {R"({"RatingRequester": {"requestMode": 7}})", "GameBased"},
-        {R"({"AchievementUnlocker": {"achievements": [{"achievementName": "A"}, 3]}})", "item 1"},
+        {R"({"AchievementUnlocker": {"achievements": [{"achievementName": "A", "scoreToUnlock": 1}, 3]}})",
+         "item 1"},
+        // Without its score an achievement would unlock at the first point.
+        {R"({"AchievementUnlocker": {"achievements": [{"achievementName": "A"}]}})",
+         "scoreToUnlock: missing"},
+        {R"({"AchievementUnlocker": {"achievements": [{"achievementName": "A", "scoreToUnlock": -5}]}})",
+         "expected 0 or more"},
         {R"({"AchievementUnlocker": {"achievements": [{"score": 3}]}})", "unknown key"},
         {R"({"ScreenshotSharer": {"gifThreadPriority": "Urgent"}})", "BelowNormal"},
         {R"({"ScreenshotSharer": {"giphyApiKey": 12345678}})", "expected a text"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "play/GameManager.h"
 
@@ -14,41 +15,97 @@ namespace beadline {
 using nlohmann::json;
 
 bool GameData::ReadFile(const std::string& path, std::string& text, std::string& error) {
+    // A folder opens as a file on some systems and then reads as nothing: say what it is.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a folder; expected a file";
+        return false;
+    }
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) {
         error = path + ": cannot open: " + SDL_GetError();
         return false;
     }
+    const Sint64 size = SDL_RWsize(rw);
+    if (size > kMaxFileBytes) {
+        SDL_RWclose(rw);
+        error = path + ": " + std::to_string(size) + " bytes; expected at most " +
+                std::to_string(kMaxFileBytes);
+        return false;
+    }
     text.clear();
     char buf[8192];
     size_t n;
-    while ((n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0)
+    while ((n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0) {
         text.append(buf, n);
+        if (static_cast<int64_t>(text.size()) > kMaxFileBytes) {
+            SDL_RWclose(rw);
+            error = path + ": more than " + std::to_string(kMaxFileBytes) + " bytes";
+            return false;
+        }
+    }
     SDL_RWclose(rw);
     return true;
 }
 
+namespace {
+
+// Thrown from the parser's callback to stop it; carries the message.
+struct JsonRefusal {
+    std::string what;
+};
+
+std::string LineAndColumn(const std::string& text, size_t byte) {
+    int line = 1, col = 1;
+    for (size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(col);
+}
+
+}  // namespace
+
 bool GameData::ParseJson(const std::string& path, const std::string& text, json& out,
                          std::string& error) {
-    try {
-        out = json::parse(text);
+    // The library keeps the last of two equal keys without a word, and deep nesting costs
+    // stack in every later walk over the document (a message quoting a value dumps it): both
+    // are refused while parsing.
+    std::vector<std::set<std::string>> keys;
+    auto check = [&](int depth, json::parse_event_t event, json& parsed) {
+        if (depth > kMaxJsonDepth)
+            throw JsonRefusal{"nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
+        if (event == json::parse_event_t::object_start) {
+            keys.emplace_back();
+        } else if (event == json::parse_event_t::object_end) {
+            if (!keys.empty()) keys.pop_back();
+        } else if (event == json::parse_event_t::key && !keys.empty()) {
+            const std::string& key = parsed.get_ref<const std::string&>();
+            if (!keys.back().insert(key).second)
+                throw JsonRefusal{"the key \"" + key + "\" is given twice in one object"};
+        }
         return true;
+    };
+    try {
+        out = json::parse(text, check);
+        return true;
+    } catch (const JsonRefusal& r) {
+        error = path + ": " + r.what;
+        return false;
     } catch (const json::parse_error& e) {
         // Turn the byte offset into a line and a column.
         size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-        int line = 1, col = 1;
-        for (size_t i = 0; i < byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
         std::string what = e.what();
         size_t pos = what.find("syntax error");
-        error = path + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " +
+        error = path + ":" + LineAndColumn(text, byte) + ": " +
                 (pos != std::string::npos ? what.substr(pos) : what);
+        return false;
+    } catch (const json::exception& e) {
+        error = path + ": " + e.what();
         return false;
     }
 }
@@ -125,6 +182,18 @@ bool ReadItem(const json& j, const std::string& where, Def& def, std::vector<std
 }  // namespace
 
 bool GameData::Load(const std::string& folder, GameData& out, std::vector<std::string>& errors) {
+    // Every field is type-checked before it is read; this is the net under a check missed, so
+    // that a file can never end the game with the library's exception.
+    try {
+        return LoadChecked(folder, out, errors);
+    } catch (const json::exception& e) {
+        errors.push_back(folder + ": a value of an unexpected kind: " + e.what());
+        return false;
+    }
+}
+
+bool GameData::LoadChecked(const std::string& folder, GameData& out,
+                           std::vector<std::string>& errors) {
     size_t before = errors.size();
     GameData data;
     data.folder = folder;
@@ -170,7 +239,9 @@ bool GameData::Load(const std::string& folder, GameData& out, std::vector<std::s
                     errors.push_back(where + ".look: expected {\"style\", \"top\", \"bottom\"}");
                     continue;
                 }
-                std::string style = look.value("style", "");
+                const std::string style = look.contains("style") && look["style"].is_string()
+                                              ? look["style"].get<std::string>()
+                                              : std::string();
                 if (!BuiltinArt::ParseBackgroundStyle(style, def.style))
                     errors.push_back(where +
                                      ".look.style: expected dots, stripes, hexes, waves or rays");
@@ -218,7 +289,7 @@ bool GameData::Load(const std::string& folder, GameData& out, std::vector<std::s
 
 bool GameData::CheckSpawnSpacing(const Tuning& tuning, std::vector<std::string>& errors) {
     GameManager gm;
-    tuning.ApplyTo("GameManager", &gm);
+    tuning.ApplyTo(&gm);
     const int fps = std::max(1, gm.targetFrameRate);
     // Spawns are tested once a frame: the real period is the interval rounded up to whole
     // frames. Between two spawns the chain must move a ball's width, or the new balls pile up
@@ -230,19 +301,22 @@ bool GameData::CheckSpawnSpacing(const Tuning& tuning, std::vector<std::string>&
     const double kSpacing = 0.97;  // the normal interval's distance at the chain's speed
     size_t before = errors.size();
     if (gm.speedUp <= 0 || advance(0.05f / gm.speedUp, gm.speedUp) < kSpacing)
-        errors.push_back("GameManager.speedUp: " + std::to_string(gm.speedUp) +
+        errors.push_back(tuning.Origin("GameManager", "speedUp") +
+                         ": GameManager.speedUp: " + std::to_string(gm.speedUp) +
                          " lets the opening rush spawn balls faster than the chain makes room for "
                          "them at " +
                          std::to_string(fps) + " frames a second; expected at least " +
                          std::to_string(static_cast<int>(std::ceil(kSpacing * fps))));
     if (gm.moveBallSpeed <= 0)
-        errors.push_back("GameManager.moveBallSpeed: expected a speed above 0");
+        errors.push_back(tuning.Origin("GameManager", "moveBallSpeed") +
+                         ": GameManager.moveBallSpeed: expected a speed above 0");
     return errors.size() == before;
 }
 
 bool GameData::LoadLevels(const std::string& levelFile, std::vector<std::string>& errors) {
     if (!CheckSpawnSpacing(tuning, errors)) return false;
     LevelLimits limits = LevelLimits::FromTuning(tuning);
+    if (!LevelData::CheckTuning(limits, errors)) return false;
     std::vector<LevelDef> loaded;
     if (levelFile.empty()) {
         if (!LevelData::LoadFolder(folder + "/levels", limits, loaded, errors)) return false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,16 @@ struct GameData {
     static bool CheckSpawnSpacing(const Tuning& tuning, std::vector<std::string>& errors);
 
     static bool Load(const std::string& folder, GameData& out, std::vector<std::string>& errors);
+    static bool LoadChecked(const std::string& folder, GameData& out,
+                            std::vector<std::string>& errors);
 
     // Reads a whole file through SDL_RWops (it may live inside an app package).
     static bool ReadFile(const std::string& path, std::string& text, std::string& error);
-    // Parses JSON; a syntax error names the file, line and column.
+    // Parses JSON; a syntax error names the file, line and column. Two equal keys in one
+    // object and nesting deeper than kMaxJsonDepth are refused.
+    static constexpr int kMaxJsonDepth = 64;
+    // No data file of the game comes near this; a larger one is refused before it is read.
+    static constexpr int64_t kMaxFileBytes = 16 * 1024 * 1024;
     static bool ParseJson(const std::string& path, const std::string& text, nlohmann::json& out,
                           std::string& error);
     // Item names are persisted keys: ASCII, no lower-case letters, not a fixed key.

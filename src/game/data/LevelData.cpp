@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -27,11 +28,14 @@ using nlohmann::json;
 
 LevelLimits LevelLimits::FromTuning(const Tuning& tuning) {
     GameManager gm;
-    tuning.ApplyTo("GameManager", &gm);
+    tuning.ApplyTo(&gm);
     LevelLimits limits;
     limits.moveBackSpeed = gm.moveBackSpeed;
     limits.targetFrameRate = gm.targetFrameRate;
     limits.shootBallSpeed = gm.shootBallSpeed;
+    limits.moveBackSpeedFrom = tuning.Origin("GameManager", "moveBackSpeed");
+    limits.targetFrameRateFrom = tuning.Origin("GameManager", "targetFrameRate");
+    limits.shootBallSpeedFrom = tuning.Origin("GameManager", "shootBallSpeed");
     return limits;
 }
 
@@ -110,6 +114,24 @@ bool Finite(Vector3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+bool InArea(Vector3 v) {
+    return Finite(v) && std::fabs(v.x) <= PlayArea::kMaxXY && std::fabs(v.y) <= PlayArea::kMaxXY &&
+           std::fabs(v.z) <= PlayArea::kMaxZ;
+}
+
+const std::string& AreaText() {
+    static const std::string text = "within the play area (x and y from -" + Fmt(PlayArea::kMaxXY) +
+                                    " to " + Fmt(PlayArea::kMaxXY) + ", z from -" +
+                                    Fmt(PlayArea::kMaxZ) + " to " + Fmt(PlayArea::kMaxZ) + ")";
+    return text;
+}
+
+// A handle is an offset from its point: it may reach across the whole area, no further.
+bool HandleInArea(Vector3 v) {
+    return Finite(v) && std::fabs(v.x) <= 2 * PlayArea::kMaxXY &&
+           std::fabs(v.y) <= 2 * PlayArea::kMaxXY && std::fabs(v.z) <= 2 * PlayArea::kMaxZ;
+}
+
 void ReadBoxes(const std::string& file, const json& doc, const char* key, bool required,
                std::vector<BoxDef>& out, std::vector<std::string>& errors) {
     if (!doc.contains(key)) {
@@ -119,6 +141,12 @@ void ReadBoxes(const std::string& file, const json& doc, const char* key, bool r
     const json& list = doc[key];
     if (!list.is_array()) {
         errors.push_back(file + ": " + key + ": expected a list of {\"center\", \"size\"} boxes");
+        return;
+    }
+    if (list.size() > static_cast<size_t>(PlayArea::kMaxBoxes)) {
+        errors.push_back(file + ": " + key + ": expected at most " +
+                         std::to_string(PlayArea::kMaxBoxes) + " boxes, got " +
+                         std::to_string(list.size()));
         return;
     }
     for (size_t i = 0; i < list.size(); ++i) {
@@ -131,14 +159,35 @@ void ReadBoxes(const std::string& file, const json& doc, const char* key, bool r
         r.Required("size", box.size, "[x, y, z], each above 0");
         if (!(box.size.x > 0 && box.size.y > 0 && box.size.z > 0))
             r.Fail("size", "expected every side above 0, got " + Fmt(box.size));
+        else if (!(box.size.x <= PlayArea::kMaxSize && box.size.y <= PlayArea::kMaxSize &&
+                   box.size.z <= PlayArea::kMaxSize))
+            r.Fail("size", "expected every side at most " + Fmt(PlayArea::kMaxSize) + ", got " +
+                               Fmt(box.size));
+        if (!InArea(box.center))
+            r.Fail("center", "expected a point " + AreaText() + ", got " + Fmt(box.center));
         out.push_back(box);
     }
 }
 
 }  // namespace
 
+bool ParseChecked(const std::string& file, const json& doc, LevelDef& out,
+                  std::vector<std::string>& errors);
+
 bool Parse(const std::string& file, const json& doc, LevelDef& out,
            std::vector<std::string>& errors) {
+    // The net under a type check missed: a file never ends the game with the library's
+    // exception.
+    try {
+        return ParseChecked(file, doc, out, errors);
+    } catch (const json::exception& e) {
+        errors.push_back(file + ": a value of an unexpected kind: " + e.what());
+        return false;
+    }
+}
+
+bool ParseChecked(const std::string& file, const json& doc, LevelDef& out,
+                  std::vector<std::string>& errors) {
     const size_t before = errors.size();
     LevelDef def;
     def.file = file;
@@ -164,8 +213,24 @@ bool Parse(const std::string& file, const json& doc, LevelDef& out,
             plane.Required("position", def.planePosition, "[x, y] or [x, y, z]");
             plane.Optional("width", def.planeWidth, "a number of world units");
             plane.Optional("height", def.planeHeight, "a number of world units");
-            if (!(def.planeWidth > 0)) plane.Fail("width", "expected a size above 0");
-            if (!(def.planeHeight > 0)) plane.Fail("height", "expected a size above 0");
+            const std::string sizes =
+                "expected a size above 0 and at most " + Fmt(PlayArea::kMaxSize);
+            const bool widthOk = def.planeWidth > 0 && def.planeWidth <= PlayArea::kMaxSize;
+            const bool heightOk = def.planeHeight > 0 && def.planeHeight <= PlayArea::kMaxSize;
+            if (!widthOk) plane.Fail("width", sizes + ", got " + Fmt(def.planeWidth));
+            if (!heightOk) plane.Fail("height", sizes + ", got " + Fmt(def.planeHeight));
+            // The play field's picture is drawn at the plane's proportions.
+            if (widthOk && heightOk &&
+                (def.planeHeight > PlayArea::kMaxAspect * def.planeWidth ||
+                 def.planeWidth > PlayArea::kMaxAspect * def.planeHeight))
+                plane.Fail("height", "expected at most " + Fmt(PlayArea::kMaxAspect) +
+                                         " times the width and at least 1/" +
+                                         Fmt(PlayArea::kMaxAspect) + " of it, got " +
+                                         Fmt(def.planeHeight) + " for a width of " +
+                                         Fmt(def.planeWidth));
+            if (plane.Has("position") && !InArea(def.planePosition))
+                plane.Fail("position",
+                           "expected a point " + AreaText() + ", got " + Fmt(def.planePosition));
         }
     }
     ReadBoxes(file, doc, "walls", true, def.walls, errors);
@@ -179,8 +244,8 @@ bool Parse(const std::string& file, const json& doc, LevelDef& out,
                 {"colorLineRender", "widthLineRender", "SEGMENT_COUNT", "layerOrder", "points"})) {
             path.Optional("colorLineRender", def.colorLineRender, "a colour \"#RRGGBB\"");
             path.Optional("widthLineRender", def.widthLineRender, "a width in world units");
-            if (!(def.widthLineRender > 0))
-                path.Fail("widthLineRender", "expected a width above 0");
+            if (!(def.widthLineRender > 0 && def.widthLineRender <= 10))
+                path.Fail("widthLineRender", "expected a width above 0 and at most 10");
             path.Optional("SEGMENT_COUNT", def.SEGMENT_COUNT, "a whole number");
             // Every sixth sample becomes a waypoint, so a curve needs a few samples to be more
             // than its ends; far more only costs memory.
@@ -188,6 +253,9 @@ bool Parse(const std::string& file, const json& doc, LevelDef& out,
                 path.Fail("SEGMENT_COUNT", "expected 6 to 1000 samples per curve, got " +
                                                std::to_string(def.SEGMENT_COUNT));
             path.Optional("layerOrder", def.layerOrder, "a whole number");
+            if (def.layerOrder < -32768 || def.layerOrder > 32767)
+                path.Fail("layerOrder",
+                          "expected -32768 to 32767, got " + std::to_string(def.layerOrder));
             const json* points = nullptr;
             if (!path.Has("points") || !doc["path"]["points"].is_array())
                 path.Fail("points", "expected a list of control points");
@@ -196,6 +264,19 @@ bool Parse(const std::string& file, const json& doc, LevelDef& out,
             if (points && points->size() < 2)
                 path.Fail("points", "expected at least two control points, got " +
                                         std::to_string(points->size()));
+            if (points && points->size() > static_cast<size_t>(PlayArea::kMaxControlPoints)) {
+                path.Fail("points", "expected at most " +
+                                        std::to_string(PlayArea::kMaxControlPoints) +
+                                        " control points, got " + std::to_string(points->size()));
+                points = nullptr;
+            }
+            if (points && points->size() * static_cast<size_t>(std::max(def.SEGMENT_COUNT, 1)) >
+                              static_cast<size_t>(PlayArea::kMaxTrackSamples))
+                path.Fail("SEGMENT_COUNT",
+                          "expected at most " + std::to_string(PlayArea::kMaxTrackSamples) +
+                              " track samples (control points x SEGMENT_COUNT), got " +
+                              std::to_string(points->size()) + " x " +
+                              std::to_string(def.SEGMENT_COUNT));
             for (size_t i = 0; points && i < points->size(); ++i) {
                 Reader p(file, "path.points[" + std::to_string(i) + "]", (*points)[i], errors);
                 if (!p.IsObject({"name", "position", "behind", "ahead", "isCurvedWitAheadPoint",
@@ -214,12 +295,24 @@ bool Parse(const std::string& file, const json& doc, LevelDef& out,
                 p.Optional("isFixPosition", cp.isFixPosition, "true or false");
                 p.Optional("protrusionWhenAutoGenerate", cp.protrusionWhenAutoGenerate,
                            "a handle length in world units");
+                if (p.Has("position") && !InArea(cp.position))
+                    p.Fail("position",
+                           "expected a point " + AreaText() + ", got " + Fmt(cp.position));
+                for (auto [key, handle] : {std::pair{"behind", cp.behind}, {"ahead", cp.ahead}})
+                    if (!HandleInArea(handle))
+                        p.Fail(key, "expected an offset of at most " + Fmt(2 * PlayArea::kMaxXY) +
+                                        " (x, y) and " + Fmt(2 * PlayArea::kMaxZ) + " (z), got " +
+                                        Fmt(handle));
+                if (!(std::fabs(cp.protrusionWhenAutoGenerate) <= PlayArea::kMaxXY))
+                    p.Fail("protrusionWhenAutoGenerate", "expected a length from -" +
+                                                             Fmt(PlayArea::kMaxXY) + " to " +
+                                                             Fmt(PlayArea::kMaxXY));
                 def.points.push_back(cp);
             }
         }
     }
-    if (!Finite(def.shooter) || !Finite(def.planePosition))
-        errors.push_back(file + ": a position is not a finite number");
+    if (top.Has("shooter") && !InArea(def.shooter))
+        top.Fail("shooter", "expected a point " + AreaText() + ", got " + Fmt(def.shooter));
 
     if (errors.size() != before) return false;
     out = std::move(def);
@@ -406,6 +499,7 @@ struct LevelCheck {
     const LevelLimits& limits;
     const std::vector<Vector3>& wp;      // the built path's waypoints
     const std::vector<Sample>& samples;  // points along them
+    const std::vector<Sample>& track;    // points along the drawn track
     std::vector<std::string>& errors;
     void Fail(const std::string& what) const { errors.push_back(level.file + ": " + what); }
 };
@@ -416,14 +510,16 @@ struct NamedCheck {
     LevelCheckFn run;
 };
 
-// Points every quarter unit along the waypoint polyline, with their distance along it.
+// Points every quarter unit along a polyline, with their distance along it.
 std::vector<Sample> SamplePath(const std::vector<Vector3>& wp) {
     std::vector<Sample> samples;
+    if (wp.empty()) return samples;
     float s = 0;
     samples.push_back({wp[0], 0});
     for (size_t i = 1; i < wp.size(); ++i) {
+        // Points lie in the play area, so a step count always fits an int.
         float len = Vector3::Distance(wp[i - 1], wp[i]);
-        int steps = std::max(1, static_cast<int>(std::ceil(len / 0.25f)));
+        int steps = std::max(1, static_cast<int>(std::ceil(std::min(len, 1e6f) / 0.25f)));
         for (int k = 1; k <= steps; ++k)
             samples.push_back({Vector3::Lerp(wp[i - 1], wp[i], static_cast<float>(k) / steps),
                                s + len * static_cast<float>(k) / steps});
@@ -432,32 +528,15 @@ std::vector<Sample> SamplePath(const std::vector<Vector3>& wp) {
     return samples;
 }
 
-// Tuning against the contacts: a pull-back that moves more than this in one frame can
-// pass its target without touching it; a shot that moves more than this in one step can
-// pass through a ball or a wall.
-void CheckTuningAgainstContacts(const LevelCheck& c) {
-    const LevelDef& level = c.level;
-    const LevelLimits& limits = c.limits;
-    const float r = c.limits.ballColliderRadius;
-    auto fail = [&c](const std::string& what) { c.Fail(what); };
-    if (limits.targetFrameRate <= 0) {
-        fail("GameManager.targetFrameRate: expected a rate above 0, got " +
-             std::to_string(limits.targetFrameRate));
-    } else {
-        float perFrame = limits.moveBackSpeed / static_cast<float>(limits.targetFrameRate);
-        if (!(perFrame < 1.9f * r))
-            fail("GameManager.moveBackSpeed: one frame of pull-back moves " + Fmt(perFrame) +
-                 ", expected under 1.9 x the ball collider radius (" + Fmt(1.9f * r) + ")");
-    }
-    const float perStep = limits.shootBallSpeed * limits.fixedStep;
-    if (!(perStep < r))
-        fail("GameManager.shootBallSpeed: one physics step of a shot moves " + Fmt(perStep) +
-             ", expected under the ball collider radius (" + Fmt(r) + ")");
-    for (const BoxDef& wall : level.walls) {
+// A shot that moves more than half a wall's thickness in one physics step can pass through
+// it. (The tuning's own limits are checked once for the run: CheckTuning.)
+void CheckWallsStopAShot(const LevelCheck& c) {
+    const float perStep = c.limits.shootBallSpeed * c.limits.fixedStep;
+    for (const BoxDef& wall : c.level.walls) {
         float thickness = std::min(wall.size.x, wall.size.y);
         if (!(perStep < 0.5f * thickness))
-            fail("walls \"" + wall.name + "\": one physics step of a shot moves " + Fmt(perStep) +
-                 ", expected under half the wall's thickness (" + Fmt(0.5f * thickness) + ")");
+            c.Fail("walls \"" + wall.name + "\": one physics step of a shot moves " + Fmt(perStep) +
+                   ", expected under half the wall's thickness (" + Fmt(0.5f * thickness) + ")");
     }
 }
 
@@ -571,25 +650,40 @@ void CheckRecycleZones(const LevelCheck& c) {
     }
 }
 
-// Balls that are not neighbours must not touch: the contact rules would join them.
+// Balls that are not neighbours must not touch: the contact rules would join them. Measured
+// on the drawn track: where the waypoints drop a stretch the track goes over twice (a path that
+// doubles back), the line still shows it. The samples go into a grid of cells one gap wide, so
+// each is compared with the few in its own and the neighbouring cells: near-linear in the
+// track's length, where comparing every pair made a long track hang the check.
 void CheckTrackClearOfItself(const LevelCheck& c) {
-    const LevelLimits& limits = c.limits;
     const float r = c.limits.ballColliderRadius;
-    const std::vector<Sample>& samples = c.samples;
-    auto fail = [&c](const std::string& what) { c.Fail(what); };
+    const std::vector<Sample>& track = c.track;
     const float minGap = 2.0f * r + 0.1f;
-    const float apart = 2.5f * limits.ballDiameter;
-    bool reported = false;
-    for (size_t i = 0; i < samples.size() && !reported; ++i) {
-        for (size_t j = i + 1; j < samples.size(); ++j) {
-            if (samples[j].s - samples[i].s <= apart) continue;
-            if (Vector3::Distance(samples[i].p, samples[j].p) < minGap) {
-                fail("path: the track passes within " +
-                     Fmt(Vector3::Distance(samples[i].p, samples[j].p)) + " of itself at " +
-                     Fmt(samples[i].p) + " and " + Fmt(samples[j].p) + "; expected at least " +
-                     Fmt(minGap) + " (two ball colliders) between parts of the track");
-                reported = true;
-                break;
+    const float apart = 2.5f * c.limits.ballDiameter;
+    auto cellOf = [&](Vector3 p) {
+        return std::pair<int64_t, int64_t>{static_cast<int64_t>(std::floor(p.x / minGap)),
+                                           static_cast<int64_t>(std::floor(p.y / minGap))};
+    };
+    std::map<std::pair<int64_t, int64_t>, std::vector<size_t>> grid;
+    for (size_t i = 0; i < track.size(); ++i)
+        grid[cellOf(track[i].p)].push_back(i);
+    for (size_t i = 0; i < track.size(); ++i) {
+        const auto [cx, cy] = cellOf(track[i].p);
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                auto cell = grid.find({cx + dx, cy + dy});
+                if (cell == grid.end()) continue;
+                for (size_t j : cell->second) {
+                    if (j <= i || track[j].s - track[i].s <= apart) continue;
+                    const float d = Vector3::Distance(track[i].p, track[j].p);
+                    if (d < minGap) {
+                        c.Fail("path: the track passes within " + Fmt(d) + " of itself at " +
+                               Fmt(track[i].p) + " and " + Fmt(track[j].p) +
+                               "; expected at least " + Fmt(minGap) +
+                               " (two ball colliders) between parts of the track");
+                        return;
+                    }
+                }
             }
         }
     }
@@ -613,7 +707,7 @@ void CheckFitsTheScreen(const LevelCheck& c) {
 
 // Checked before the path is built.
 const NamedCheck kTuningChecks[] = {
-    {"tuning against the contacts", CheckTuningAgainstContacts},
+    {"walls stop a shot", CheckWallsStopAShot},
 };
 
 // Checked on the built path, in the order their faults are reported.
@@ -629,6 +723,33 @@ const NamedCheck kBuiltLevelChecks[] = {
 
 }  // namespace
 
+bool CheckTuning(const LevelLimits& limits, std::vector<std::string>& errors) {
+    // A pull-back that moves more than this in one frame can pass its target without touching
+    // it; a shot that moves more than this in one step can pass through a ball.
+    const size_t before = errors.size();
+    const float r = limits.ballColliderRadius;
+    if (limits.targetFrameRate <= 0) {
+        errors.push_back(limits.targetFrameRateFrom +
+                         ": GameManager.targetFrameRate: expected a rate above 0, got " +
+                         std::to_string(limits.targetFrameRate));
+    } else {
+        float perFrame = limits.moveBackSpeed / static_cast<float>(limits.targetFrameRate);
+        if (!(perFrame < 1.9f * r))
+            errors.push_back(limits.moveBackSpeedFrom +
+                             ": GameManager.moveBackSpeed: one frame of pull-back moves " +
+                             Fmt(perFrame) + " at " + std::to_string(limits.targetFrameRate) +
+                             " frames a second, expected under 1.9 x the ball collider radius (" +
+                             Fmt(1.9f * r) + ")");
+    }
+    const float perStep = limits.shootBallSpeed * limits.fixedStep;
+    if (!(perStep < r))
+        errors.push_back(limits.shootBallSpeedFrom +
+                         ": GameManager.shootBallSpeed: one physics step of a shot moves " +
+                         Fmt(perStep) + ", expected under the ball collider radius (" + Fmt(r) +
+                         ")");
+    return errors.size() == before;
+}
+
 bool Check(const LevelDef& level, const LevelLimits& limits, std::vector<std::string>& errors,
            LevelReport* report) {
     const size_t before = errors.size();
@@ -637,7 +758,7 @@ bool Check(const LevelDef& level, const LevelLimits& limits, std::vector<std::st
     const std::vector<Vector3> none;
     const std::vector<Sample> noSamples;
     for (const NamedCheck& check : kTuningChecks)
-        check.run(LevelCheck{level, limits, none, noSamples, errors});
+        check.run(LevelCheck{level, limits, none, noSamples, noSamples, errors});
 
     // The building pass, on a live copy in a world of its own.
     engine::World scratch(engine::ClockMode::Virtual, 1);
@@ -670,8 +791,14 @@ bool Check(const LevelDef& level, const LevelLimits& limits, std::vector<std::st
     }
 
     const std::vector<Sample> samples = SamplePath(wp);
+    std::vector<Vector3> drawn;
+    if (path->lineRenderer) {
+        for (const Vector3& local : path->lineRenderer->positions())
+            drawn.push_back(path->transform->TransformPoint(local));
+    }
+    const std::vector<Sample> track = drawn.size() >= 2 ? SamplePath(drawn) : samples;
     for (const NamedCheck& check : kBuiltLevelChecks)
-        check.run(LevelCheck{level, limits, wp, samples, errors});
+        check.run(LevelCheck{level, limits, wp, samples, track, errors});
     return errors.size() == before;
 }
 
@@ -726,16 +853,20 @@ bool LoadFolder(const std::string& folder, const LevelLimits& limits, std::vecto
     }
     std::vector<LevelDef> levels;
     std::set<std::string> names;
+    bool firstRead = false;
     for (const std::string& file : files) {
         LevelDef def;
         if (!LoadFile(file, def, errors)) continue;
+        if (&file == &files.front()) firstRead = true;
         Check(def, limits, errors);
         if (!names.insert(def.name).second)
             errors.push_back(file + ": name: \"" + def.name +
                              "\" is already used by another level");
         levels.push_back(std::move(def));
     }
-    if (!levels.empty() && !levels[0].isFree)
+    // Only the first file can break this rule: when it does not read, the next one is not the
+    // first level and must not be blamed.
+    if (firstRead && !levels[0].isFree)
         errors.push_back(levels[0].file + ": free: the first level must be free");
     if (errors.size() != before) return false;
     out = std::move(levels);

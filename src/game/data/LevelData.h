@@ -69,9 +69,27 @@ struct LevelLimits {
     // than half the spacing so that neighbours do not touch.
     float ballColliderRadius = 0.48f;
     float ballDiameter = 1.0f;
+    // Who set the tuning values above ("game.json", "--set ..."), for messages about them.
+    std::string moveBackSpeedFrom = "the defaults";
+    std::string targetFrameRateFrom = "the defaults";
+    std::string shootBallSpeedFrom = "the defaults";
 
     // The game manager's values after the game data's tuning is applied to its defaults.
     static LevelLimits FromTuning(const Tuning& tuning);
+};
+
+// The play area: every position, handle and size of a level lies within it, so that no level
+// can ask for a picture, a path or a test beyond what a phone's screen can show (and the
+// check stays fast whatever the file says).
+struct PlayArea {
+    static constexpr float kMaxXY = 200.0f;        // |x| and |y| of any point
+    static constexpr float kMaxZ = 50.0f;          // |z| of any point
+    static constexpr float kMaxSize = 400.0f;      // a box's side, the plane's width or height
+    static constexpr float kMaxAspect = 8.0f;      // the plane's height over its width, and back
+    static constexpr int kMaxControlPoints = 256;  // points of one path
+    static constexpr int kMaxBoxes = 64;           // walls, and recycle zones
+    // Control points x SEGMENT_COUNT: the samples of the drawn track, at most.
+    static constexpr int kMaxTrackSamples = 50000;
 };
 
 // What the level check measured on the built path.
@@ -97,13 +115,18 @@ bool Parse(const std::string& file, const nlohmann::json& doc, LevelDef& out,
 // Reads and parses a file (through SDL_RWops); a syntax error names the line and column.
 bool LoadFile(const std::string& file, LevelDef& out, std::vector<std::string>& errors);
 
+// The tuning against the physics every level relies on: one frame of pull-back and one
+// physics step of a shot stay under the sizes the contacts rely on. Checked once for the
+// run; the message names who set the value.
+bool CheckTuning(const LevelLimits& limits, std::vector<std::string>& errors);
+
 // Builds the path in a scratch world and checks the level against the limits: the building
 // pass can handle the control points; walls enclose the shooter on all four sides so every
 // shot, and its one bounce, ends on a wall; the path and the shooter lie inside the walls, clear
 // of each other and of the recycle zones; the track keeps clear of itself; the path ends
-// behind the play-field plane; and one frame of pull-back and one physics step of a shot stay
-// under the sizes the contacts rely on; the play field fits the screen. Each is a named check
-// of its own (the tables in LevelData.cpp). Fills `report` when given and the path was built.
+// behind the play-field plane; one physics step of a shot stays under half of each wall's
+// thickness; the play field fits the screen. Each is a named check of its own (the tables in
+// LevelData.cpp). Fills `report` when given and the path was built.
 bool Check(const LevelDef& level, const LevelLimits& limits, std::vector<std::string>& errors,
            LevelReport* report = nullptr);
 

@@ -1,6 +1,7 @@
 #include "game/data/Tuning.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace beadline {
@@ -130,6 +131,28 @@ bool TuningTable::Set(void* component, const std::string& field, const json& val
     return true;
 }
 
+std::string TuningTable::RangeText(int min, int max) {
+    return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+}
+
+std::string TuningTable::RangeText(float min, float max) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "a number from %g to %g", static_cast<double>(min),
+                  static_cast<double>(max));
+    return buf;
+}
+
+const std::string& TuningTable::Range(const std::string& field) const {
+    static const std::string none;
+    auto it = ranges_.find(field);
+    return it == ranges_.end() ? none : it->second;
+}
+
+const TuningTable* TuningRegistry::Find(std::type_index type) const {
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : it->second;
+}
+
 const TuningTable* TuningRegistry::Find(const std::string& component) const {
     auto it = tables_.find(component);
     return it == tables_.end() ? nullptr : it->second.get();
@@ -142,9 +165,10 @@ std::vector<std::string> TuningRegistry::components() const {
     return out;
 }
 
-TuningTable& TuningRegistry::Add(const std::string& component) {
+TuningTable& TuningRegistry::AddTable(const std::string& component, std::type_index type) {
     auto& slot = tables_[component];
-    slot = std::make_unique<TuningTable>(component);
+    slot = std::make_unique<TuningTable>(component, type);
+    byType_[type] = slot.get();
     return *slot;
 }
 
@@ -185,6 +209,7 @@ bool Tuning::Validate(const json& doc, const std::string& source, Tuning& out,
                 errors.push_back(source + ": " + err);
             } else {
                 result.values[component][field] = value;
+                result.origins[component][field] = source;
             }
         }
     }
@@ -193,12 +218,15 @@ bool Tuning::Validate(const json& doc, const std::string& source, Tuning& out,
     return true;
 }
 
-bool Tuning::Override(const std::string& assignment, std::string& error) {
+bool Tuning::Override(const std::string& assignment, std::string& error,
+                      const std::string& origin) {
+    const std::string who = origin == "--set" ? "--set " + assignment : origin + ": " + assignment;
     size_t eq = assignment.find('=');
     size_t dot = assignment.find('.');
     if (eq == std::string::npos || dot == std::string::npos || dot > eq || dot == 0 ||
         dot + 1 == eq) {
-        error = "--set expects COMPONENT.FIELD=VALUE, got '" + assignment + "'";
+        error = (origin == "--set" ? "--set" : origin) + " expects COMPONENT.FIELD=VALUE, got '" +
+                assignment + "'";
         return false;
     }
     std::string component = assignment.substr(0, dot);
@@ -208,23 +236,33 @@ bool Tuning::Override(const std::string& assignment, std::string& error) {
     if (value.is_discarded()) value = text;  // a bare word is a text value
     const TuningTable* table = TuningRegistry::Get().Find(component);
     if (!table) {
-        error = "--set " + assignment + ": unknown component '" + component + "'";
+        error = who + ": unknown component '" + component + "'";
         return false;
     }
     std::string err;
     if (!table->Set(nullptr, field, value, err)) {
-        error = "--set " + assignment + ": " + err;
+        error = who + ": " + err;
         return false;
     }
     values[component][field] = value;
+    origins[component][field] = who;
     return true;
 }
 
-void Tuning::ApplyTo(const std::string& component, void* object) const {
-    auto it = values.find(component);
-    if (it == values.end()) return;
-    const TuningTable* table = TuningRegistry::Get().Find(component);
+std::string Tuning::Origin(const std::string& component, const std::string& field) const {
+    auto c = origins.find(component);
+    if (c != origins.end()) {
+        auto f = c->second.find(field);
+        if (f != c->second.end()) return f->second;
+    }
+    return "the defaults";
+}
+
+void Tuning::Apply(std::type_index type, void* object) const {
+    const TuningTable* table = TuningRegistry::Get().Find(type);
     if (!table) return;
+    auto it = values.find(table->component());
+    if (it == values.end()) return;
     std::string ignored;
     for (const auto& [field, value] : it->second)
         table->Set(object, field, value, ignored);

@@ -11,23 +11,28 @@
 
 namespace beadline {
 
+// Ranges: what the game can play with. The speeds keep every wait at least a frame long and
+// every move finite (a spawn interval below the clock's step, a pull-back that never moves, a
+// shot that never lands, an opening that never ends are all refused here); the counts keep
+// the game's 32-bit arithmetic far from overflow. The physics limits that depend on several
+// values (one frame of pull-back, one step of a shot) are checked on top, with the levels.
 static void RegisterAll(TuningRegistry& r) {
     using G = GameManager;
-    r.Add("GameManager")
-        .Add("targetFrameRate", &G::targetFrameRate)
-        .Add("moveBallSpeed", &G::moveBallSpeed)
-        .Add("shootBallSpeed", &G::shootBallSpeed)
-        .Add("speedUp", &G::speedUp)
-        .Add("timeSpeedUp", &G::timeSpeedUp)
-        .Add("moveBackSpeed", &G::moveBackSpeed)
-        .Add("bombBallExplosionRadius", &G::bombBallExplosionRadius)
-        .Add("createBombBallAtComboScore", &G::createBombBallAtComboScore)
+    r.Add<G>("GameManager")
+        .Add("targetFrameRate", &G::targetFrameRate, 10, 240)
+        .Add("moveBallSpeed", &G::moveBallSpeed, 0.01f, 100.0f)
+        .Add("shootBallSpeed", &G::shootBallSpeed, 0.5f, 1000.0f)
+        .Add("speedUp", &G::speedUp, 0.01f, 200.0f)
+        .Add("timeSpeedUp", &G::timeSpeedUp, 0.0f, 60.0f)
+        .Add("moveBackSpeed", &G::moveBackSpeed, 0.1f, 1000.0f)
+        .Add("bombBallExplosionRadius", &G::bombBallExplosionRadius, 0.0f, 50.0f)
+        .Add("createBombBallAtComboScore", &G::createBombBallAtComboScore, 0, 1000)
         .AddEnum("monetizationOptions", &G::monetizationOptions,
                  {"OnceCombo", "EachCombo", "IncreaseEachCombo"})
-        .Add("earnCoinAtComboScore", &G::earnCoinAtComboScore)
-        .Add("coinEarned", &G::coinEarned)
-        .Add("amountCoinIncrease", &G::amountCoinIncrease)
-        .Add("distanceFromCamera", &G::distanceFromCamera)
+        .Add("earnCoinAtComboScore", &G::earnCoinAtComboScore, 0, 1000)
+        .Add("coinEarned", &G::coinEarned, 0, 1000000)
+        .Add("amountCoinIncrease", &G::amountCoinIncrease, 0, 1000000)
+        .Add("distanceFromCamera", &G::distanceFromCamera, 0.1f, 1000.0f)
         .Add("selectShadowColor", &G::selectShadowColor)
         .Add("normalShadowColor", &G::normalShadowColor)
         .Add("selectTextColor", &G::selectTextColor)
@@ -35,16 +40,19 @@ static void RegisterAll(TuningRegistry& r) {
         .Add("backgroundMessage", &G::backgroundMessage)
         .Add("levelMessage", &G::levelMessage)
         .Add("characterMessage", &G::characterMessage);
-    r.Add("CoinManager").Add("initialCoins", &CoinManager::initialCoins);
+    r.Add<CoinManager>("CoinManager")
+        .Add("initialCoins", &CoinManager::initialCoins, 0, 1000000000);
     // Ball templates: the spacing follows from the sprite, the speeds from the game manager.
-    r.Add("BallController").Add("reachDistance", &BallController::reachDistance);
-    r.Add("CameraWidthControl").Add("screenWidth", &CameraWidthControl::screenWidth);
-    r.Add("CameraController")
-        .Add("shakeDuration", &CameraController::shakeDuration)
-        .Add("shakeAmount", &CameraController::shakeAmount)
-        .Add("decreaseFactor", &CameraController::decreaseFactor);
+    r.Add<BallController>("BallController")
+        .Add("reachDistance", &BallController::reachDistance, 0.0f, 5.0f);
+    r.Add<CameraWidthControl>("CameraWidthControl")
+        .Add("screenWidth", &CameraWidthControl::screenWidth, 1.0f, 100000.0f);
+    r.Add<CameraController>("CameraController")
+        .Add("shakeDuration", &CameraController::shakeDuration, 0.0f, 10.0f)
+        .Add("shakeAmount", &CameraController::shakeAmount, 0.0f, 10.0f)
+        .Add("decreaseFactor", &CameraController::decreaseFactor, 0.0f, 100.0f);
     using A = AppInfo;
-    r.Add("AppInfo")
+    r.Add<A>("AppInfo")
         .Add("APP_NAME", &A::APP_NAME)
         .Add("APPSTORE_ID", &A::APPSTORE_ID)
         .Add("BUNDLE_ID", &A::BUNDLE_ID)

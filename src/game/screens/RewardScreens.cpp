@@ -85,22 +85,19 @@ GameObject* BuildRewardScreen(engine::World& w, engine::Transform* canvas) {
 
 void BuildServiceManagers(engine::World& w, const Tuning& tuning) {
     auto manager = [&](const char* name) { return w.CreateGameObject(name); };
-    tuning.ApplyTo("DailyRewardController",
-                   manager("DailyRewardController")->AddComponent<DailyRewardController>());
-    tuning.ApplyTo("AdDisplayer", manager("AdDisplayer")->AddComponent<AdDisplayer>());
-    tuning.ApplyTo("RatingRequester", manager("RatingRequester")->AddComponent<RatingRequester>());
-    tuning.ApplyTo("ScoreReporter", manager("ScoreReporter")->AddComponent<ScoreReporter>());
-    tuning.ApplyTo("AchievementUnlocker",
-                   manager("AchievementUnlocker")->AddComponent<AchievementUnlocker>());
-    tuning.ApplyTo("ScreenshotSharer",
-                   manager("ScreenshotSharer")->AddComponent<ScreenshotSharer>());
+    tuning.ApplyTo(manager("DailyRewardController")->AddComponent<DailyRewardController>());
+    tuning.ApplyTo(manager("AdDisplayer")->AddComponent<AdDisplayer>());
+    tuning.ApplyTo(manager("RatingRequester")->AddComponent<RatingRequester>());
+    tuning.ApplyTo(manager("ScoreReporter")->AddComponent<ScoreReporter>());
+    tuning.ApplyTo(manager("AchievementUnlocker")->AddComponent<AchievementUnlocker>());
+    tuning.ApplyTo(manager("ScreenshotSharer")->AddComponent<ScreenshotSharer>());
     // Shows nothing unless the backend's ads are the game's to draw (the desktop's house ads).
     manager("HouseAdsView")->AddComponent<services::HouseAdsView>();
 }
 
 namespace {
 
-bool ConvertAchievements(void* obj, const nlohmann::json& v, std::string& err) {
+bool ConvertAchievements(AchievementUnlocker* obj, const nlohmann::json& v, std::string& err) {
     if (!v.is_array()) {
         err = "expected a list of {\"achievementName\": text, \"scoreToUnlock\": number}";
         return false;
@@ -125,9 +122,26 @@ bool ConvertAchievements(void* obj, const nlohmann::json& v, std::string& err) {
                 return false;
             }
         }
+        // An achievement without its score would unlock at the first point of every run.
+        for (const char* key : {"achievementName", "scoreToUnlock"}) {
+            if (!item.contains(key)) {
+                err = where + key + ": missing";
+                return false;
+            }
+        }
+        if (a.achievementName.empty() || a.achievementName.size() > TuningTable::kMaxTextLength) {
+            err = where + "achievementName: expected a name of 1 to " +
+                  std::to_string(TuningTable::kMaxTextLength) + " characters";
+            return false;
+        }
+        if (a.scoreToUnlock < 0) {
+            err =
+                where + "scoreToUnlock: expected 0 or more, got " + std::to_string(a.scoreToUnlock);
+            return false;
+        }
         list.push_back(std::move(a));
     }
-    if (obj) static_cast<AchievementUnlocker*>(obj)->achievements = std::move(list);
+    if (obj) obj->achievements = std::move(list);
     return true;
 }
 
@@ -135,35 +149,39 @@ bool ConvertAchievements(void* obj, const nlohmann::json& v, std::string& err) {
 
 void RegisterRewardTuning(TuningRegistry& r) {
     using D = DailyRewardController;
-    r.Add("DailyRewardController")
+    r.Add<D>("DailyRewardController")
         .Add("disable", &D::disable)
-        .Add("rewardIntervalHours", &D::rewardIntervalHours)
-        .Add("rewardIntervalMinutes", &D::rewardIntervalMinutes)
-        .Add("rewardIntervalSeconds", &D::rewardIntervalSeconds)
-        .Add("minRewardValue", &D::minRewardValue)
-        .Add("maxRewardValue", &D::maxRewardValue);
+        .Add("rewardIntervalHours", &D::rewardIntervalHours, 0, 24 * 366)
+        .Add("rewardIntervalMinutes", &D::rewardIntervalMinutes, 0, 60 * 24 * 366)
+        .Add("rewardIntervalSeconds", &D::rewardIntervalSeconds, 0, 3600 * 24 * 366)
+        .Add("minRewardValue", &D::minRewardValue, 0, 1000000)
+        .Add("maxRewardValue", &D::maxRewardValue, 0, 1000000);
     using A = AdDisplayer;
-    r.Add("AdDisplayer")
+    r.Add<A>("AdDisplayer")
         .Add("showBannerAd", &A::showBannerAd)
         .AddEnum("bannerAdPosition", &A::bannerAdPosition, {"Top", "Bottom"})
         .Add("showInterstitialAd", &A::showInterstitialAd)
-        .Add("gamesPerInterstitial", &A::gamesPerInterstitial)
-        .Add("showInterstitialDelay", &A::showInterstitialDelay)
+        .Add("gamesPerInterstitial", &A::gamesPerInterstitial, 1, 1000)
+        .Add("showInterstitialDelay", &A::showInterstitialDelay, 0.0f, 60.0f)
         .Add("watchAdToEarnCoins", &A::watchAdToEarnCoins)
-        .Add("rewardedCoins", &A::rewardedCoins);
+        .Add("rewardedCoins", &A::rewardedCoins, 0, 1000000);
     using R = RatingRequester;
-    r.Add("RatingRequester")
+    r.Add<R>("RatingRequester")
         .AddEnum("requestMode", &R::requestMode, {"GameBased", "TimeBased"})
-        .Add("gamesPlayedAfterInstall", &R::gamesPlayedAfterInstall)
-        .Add("gamesPlayedBetweenRequests", &R::gamesPlayedBetweenRequests)
-        .Add("daysAfterInstall", &R::daysAfterInstall)
-        .Add("daysBetweenRequests", &R::daysBetweenRequests);
-    r.Add("ScoreReporter")
+        .Add("gamesPlayedAfterInstall", &R::gamesPlayedAfterInstall, 0, 100000)
+        .Add("gamesPlayedBetweenRequests", &R::gamesPlayedBetweenRequests, 0, 100000)
+        .Add("daysAfterInstall", &R::daysAfterInstall, 0, 3660)
+        .Add("daysBetweenRequests", &R::daysBetweenRequests, 0, 3660);
+    r.Add<ScoreReporter>("ScoreReporter")
         .Add("disable", &ScoreReporter::disable)
         .Add("leaderboardName", &ScoreReporter::leaderboardName);
-    r.Add("AchievementUnlocker")
+    r.Add<AchievementUnlocker>("AchievementUnlocker")
         .Add("disable", &AchievementUnlocker::disable)
-        .AddCustom("achievements", ConvertAchievements);
+        .AddCustom<AchievementUnlocker>(
+            "achievements",
+            "a list of {\"achievementName\", \"scoreToUnlock\"} (both required; a score "
+            "from 0 to 2147483647)",
+            ConvertAchievements);
 }
 
 }  // namespace beadline

@@ -137,13 +137,16 @@ namespace {
 
 // A secret: a wrong value is named by its type only, never echoed into the error.
 template <class C>
-TuningTable::Setter Secret(std::string C::*member) {
-    return [member](void* obj, const nlohmann::json& v, std::string& err) {
-        if (!v.is_string()) {
-            err = std::string("expected a text in quotes, got ") + v.type_name();
+std::function<bool(C*, const nlohmann::json&, std::string&)> Secret(std::string C::*member) {
+    return [member](C* obj, const nlohmann::json& v, std::string& err) {
+        if (!v.is_string() ||
+            v.get_ref<const std::string&>().size() > TuningTable::kMaxTextLength) {
+            err = std::string("expected a text in quotes of at most ") +
+                  std::to_string(TuningTable::kMaxTextLength) + " characters, got " +
+                  (v.is_string() ? "a longer one" : v.type_name());
             return false;
         }
-        if (obj) static_cast<C*>(obj)->*member = v.get<std::string>();
+        if (obj) obj->*member = v.get<std::string>();
         return true;
     };
 }
@@ -152,33 +155,36 @@ TuningTable::Setter Secret(std::string C::*member) {
 
 void RegisterShareTuning(TuningRegistry& r) {
     using S = ScreenshotSharer;
-    r.Add("ScreenshotSharer")
+    // The clip recorder keeps width x height x fps x length frames: the bounds keep that in
+    // the hundreds of megabytes at most.
+    r.Add<S>("ScreenshotSharer")
         .Add("disableSharing", &S::disableSharing)
         .AddEnum("sharedImageFormat", &S::sharedImageFormat, {"PNG", "GIF", "Both"})
         .Add("shareMessage", &S::shareMessage)
         .Add("gifFilename", &S::gifFilename)
         .Add("pngFilename", &S::pngFilename)
         .Add("gifAutoHeight", &S::gifAutoHeight)
-        .Add("gifWidth", &S::gifWidth)
-        .Add("gifHeight", &S::gifHeight)
-        .Add("gifFps", &S::gifFps)
-        .Add("gifLength", &S::gifLength)
-        .Add("gifLoop", &S::gifLoop)
-        .Add("gifQuality", &S::gifQuality)
+        .Add("gifWidth", &S::gifWidth, 16, 1080)
+        .Add("gifHeight", &S::gifHeight, 16, 1920)
+        .Add("gifFps", &S::gifFps, 1, 30)
+        .Add("gifLength", &S::gifLength, 0.1f, 10.0f)
+        .Add("gifLoop", &S::gifLoop, -1, 65535)
+        .Add("gifQuality", &S::gifQuality, 1, 100)
         .AddEnum("gifThreadPriority", &S::gifThreadPriority,
                  {"Low", "BelowNormal", "Normal", "AboveNormal", "High"})
         .Add("enableAttributionMark", &S::enableAttributionMark)
-        .AddCustom("giphyUsername", Secret(&S::giphyUsername))
-        .AddCustom("giphyApiKey", Secret(&S::giphyApiKey))
+        .AddCustom<S>("giphyUsername", "a text (a credential, never shown)",
+                      Secret(&S::giphyUsername))
+        .AddCustom<S>("giphyApiKey", "a text (a credential, never shown)", Secret(&S::giphyApiKey))
         .Add("giphyUploadTags", &S::giphyUploadTags);
     using U = ShareUIController;
-    r.Add("ShareUIController")
+    r.Add<U>("ShareUIController")
         .AddEnum("scaleMode", &U::scaleMode, {"AutoHeight", "AutoWidth"})
         .Add("buttonEnableColor", &U::buttonEnableColor)
         .Add("buttonDisableColor", &U::buttonDisableColor)
         .Add("gifExportingText", &U::gifExportingText)
         .Add("gifUploadingText", &U::gifUploadingText)
-        .Add("clipStartDelay", &U::clipStartDelay);
+        .Add("clipStartDelay", &U::clipStartDelay, 0.0f, 60.0f);
 }
 
 }  // namespace beadline

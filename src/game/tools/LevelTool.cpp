@@ -89,6 +89,11 @@ int RunLevelTool(const std::vector<std::string>& args, std::FILE* out, std::FILE
         return 1;
     }
     const LevelLimits limits = LevelLimits::FromTuning(data.tuning);
+    if (!LevelData::CheckTuning(limits, errors)) {
+        for (const std::string& e : errors)
+            std::fprintf(err, "%s\n", e.c_str());
+        return 1;
+    }
 
     int bad = 0;
     for (const std::string& file : files) {

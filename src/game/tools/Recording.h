@@ -21,6 +21,11 @@ struct Recording {
     uint64_t frames = 0;  // how long the recorded run lasted; a replay stops there too
     std::vector<Event> events;
 
+    // A replay lasts at most this long after its last event: an hour at 240 frames a second.
+    static constexpr uint64_t kMaxFramesAfterLastEvent = 240ull * 3600;
+    // Pointer positions are screen pixels; far beyond any screen is a damaged file.
+    static constexpr double kMaxPointer = 1e6;
+
     bool Save(const std::string& path, std::string& error) const;
     static bool Load(const std::string& path, Recording& out, std::string& error);
     // Starts recording every pointer event the input takes.
