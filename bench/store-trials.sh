@@ -128,5 +128,34 @@ f=$(mktemp -p "$work"); run "$f" 5
 verdict "the data folder is a file: one message, the file untouched" \
   $([ "$(grep -c warning <<<"$out")" = 1 ] && [ ! -s "$f" ]; echo $?) "$out"
 
+# --- command lines: each ends with exit 0, or 1 or 2 and a "beadline:" line; never a signal ---
+d=$(mktemp -d -p "$work"); nonutf=$(printf 'caf\xe9')
+printf '{"seed":1,"frames":18446744073709551615,"events":[[5,"press",0,0]]}' > "$work/huge.rec"
+printf '{"seed":1,"events":[[5,"press",1e300,0]]}' > "$work/far.rec"
+cmdlines=(
+  "--frames" "--frames -1" "--frames 0" "--frames 1e9x" "--seconds nan" "--seconds -5"
+  "--seconds 1e400" "--seed -1" "--seed 18446744073709551616" "--runs 0" "--at -1"
+  "--frames 5 --seconds 5" "--no-such-option" "--set" "--set x" "--set .=" "--set A.b=1"
+  "--set GameManager.speedUp=1e15" "--set GameManager.moveBallSpeed=1e16"
+  "--set GameManager.moveBackSpeed=0" "--set BallController.reachDistance=-1"
+  "--set GameManager.shootBallSpeed=0" "--set GameManager.timeSpeedUp=1e30"
+  "--set GameManager.targetFrameRate=1000000" "--set AppInfo.APP_NAME=$nonutf"
+  "--level-file /nonexistent.json" "--level-file /tmp" "--level-file /dev/null"
+  "--replay /nonexistent.rec" "--replay /tmp" "--replay $work/huge.rec" "--replay $work/far.rec"
+  "--game-data /nonexistent" "--game-data /tmp" "--trace /nonexistent/dir/t.jsonl"
+  "--trace /tmp" "--record /nonexistent/dir/r.rec" "--screenshot /nonexistent/dir/s.png --at 0.1"
+  "--data-dir /dev/null" "--clock-start 99999999999999" "--watch" "--level-file $work/$nonutf.json"
+)
+cp assets/levels/03-zigzag.json "$work/$nonutf.json"
+bad=0
+for c in "${cmdlines[@]}"; do
+  # shellcheck disable=SC2086
+  o=$(timeout 60 "$bin" --headless --data-dir "$d" --seconds 5 $c 2>&1); r=$?
+  if [ "$r" -ge 3 ] || { [ "$r" != 0 ] && ! grep -q '^beadline' <<<"$o"; }; then
+    bad=$((bad + 1)); echo "  bad command line ($r): $c"; fi
+done
+verdict "bad command lines (${#cmdlines[@]} cases): a message and exit 1 or 2, or a run" \
+  $([ "$bad" = 0 ]; echo $?) "$bad without a clear end"
+
 echo "trials: $((pass + fail)), failures: $fail"
 [ "$fail" = 0 ]

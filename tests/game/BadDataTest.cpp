@@ -3,6 +3,7 @@
 // the shipped files with a fixed seed, so a failure replays exactly.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -226,6 +227,12 @@ TEST(BadData, ARecordingKeepsFileNamesAsBytesAndBoundsItsLength) {
 
 // --- fuzzed files ---
 
+// A few hundred cases by default; BEADLINE_FUZZ_CASES asks for more (a longer trial by hand).
+int FuzzCases(int fallback) {
+    const char* n = std::getenv("BEADLINE_FUZZ_CASES");
+    return n && std::atoi(n) > 0 ? std::atoi(n) : fallback;
+}
+
 // One random change to a JSON document: a number made extreme, a value of another kind, a key
 // dropped, an element repeated.
 void Mutate(json& doc, std::mt19937& rng) {
@@ -302,7 +309,7 @@ TEST(BadData, MutatedLevelFilesEndInAVerdictNeverACrashOrAHang) {
     test::TempDir dir;
     const std::string file = dir.File("mutant.json");
     int refused = 0;
-    const int kCases = 300;
+    const int kCases = FuzzCases(300);
     for (int i = 0; i < kCases; ++i) {
         const std::string& source = levels[static_cast<size_t>(i) % levels.size()];
         std::string text = ReadText(source);
@@ -337,7 +344,7 @@ TEST(BadData, MutatedGameFilesEndInAVerdictNeverACrash) {
     const std::string collections = ReadText(folder.dir.File("collections.json"));
     std::mt19937 rng(1818);
     int refused = 0;
-    const int kCases = 200;
+    const int kCases = FuzzCases(200);
     for (int i = 0; i < kCases; ++i) {
         const bool gameFile = i % 2 == 0;
         const std::string& source = gameFile ? game : collections;
