@@ -12,10 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "../GameTestSupport.h"
-#include "game/GameData.h"
-#include "game/LevelData.h"
-#include "game/Recording.h"
-#include "game/Tuning.h"
+#include "game/data/GameData.h"
+#include "game/data/LevelData.h"
+#include "game/tools/Recording.h"
+#include "game/data/Tuning.h"
 
 namespace beadline {
 namespace {

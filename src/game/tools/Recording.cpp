@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/GameData.h"
+#include "game/data/GameData.h"
 
 namespace beadline {
 
