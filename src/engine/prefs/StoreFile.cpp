@@ -54,10 +54,17 @@ std::shared_ptr<DataFolderLock> DataFolderLock::Acquire(const std::string& folde
         return nullptr;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        state = errno == EWOULDBLOCK ? State::HeldElsewhere : State::Unavailable;
-        error = std::strerror(errno);
-        ::close(fd);
-        return nullptr;
+        // A file system without locks (some network mounts, a browser's storage) cannot tell
+        // two instances apart: there the game goes on as the folder's owner, as it did before
+        // the lock existed.
+        const bool unsupported = errno == ENOSYS || errno == ENOLCK || errno == EINVAL ||
+                                 errno == EOPNOTSUPP;
+        if (!unsupported) {
+            state = errno == EWOULDBLOCK ? State::HeldElsewhere : State::Unavailable;
+            error = std::strerror(errno);
+            ::close(fd);
+            return nullptr;
+        }
     }
     auto lock = std::shared_ptr<DataFolderLock>(new DataFolderLock());
     lock->fd_ = fd;
