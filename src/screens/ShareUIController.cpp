@@ -152,6 +152,8 @@ engine::Routine ShareUIController::CRLoadClip(float startDelay) {
 
 void ShareUIController::LoadStaticImage() {
     if (services::ClipPlayer* p = player_.get()) p->Stop();
+    // Without a picture the frame shows only its message, not an empty image's white.
+    if (staticImage) staticImage->SetEnabled(ImgTex != nullptr);
     if (!ImgTex) {
         SetActive(noImageMsg, true);
     } else if (staticImage) {

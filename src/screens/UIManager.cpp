@@ -143,7 +143,7 @@ void UIManager::ShowGameOverUI() {
         bool sharing = sharer && !sharer->disableSharing;
         Show(shareBtn, sharing);
         if (sharing && sm && sm->HasNewHighScore())
-            queue.Offer(PopUpQueue::Kind::Share, 0.0, this, [this] { ShowShareUI(); });
+            queue.Offer(PopUpQueue::Kind::Share, kShareDelay, this, [this] { ShowShareUI(); });
         WatchAdRule();
     }
 }

@@ -83,6 +83,9 @@ class UIManager : public engine::Component {
     void OpenFacebookPage();
     void ButtonClickSound();
 
+    // Seconds the game-over screen is seen alone before the share screen of a new best.
+    static constexpr double kShareDelay = 1.0;
+
     // --- the back key (the handler asks in this order) ---
     // Closes the reward, share or settings panel, the topmost first; false when none is open.
     // A reward still counting up stays, but the press is taken.

@@ -2,6 +2,7 @@
 // as a PNG, into $BEADLINE_SCREENSHOTS when set), and the screen manager is wired to them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -17,13 +18,18 @@
 #include "game/screens/RewardScreens.h"
 #include "game/screens/Screens.h"
 #include "play/GameManager.h"
+#include "play/PlayerController.h"
+#include "screens/AndroidBackButtonHandler.h"
 #include "screens/DailyRewardController.h"
+#include "screens/ShareUIController.h"
 #include "screens/UIManager.h"
 #include "services/ServicesSystem.h"
 #include "services/desktop/DesktopServices.h"
 #include "state/Character.h"
 #include "state/CharacterManager.h"
 #include "state/CoinManager.h"
+#include "state/Level.h"
+#include "state/LevelManager.h"
 #include "state/ScoreManager.h"
 
 namespace beadline {
@@ -33,7 +39,7 @@ using namespace engine;
 using Op = void (UIManager::*)();
 
 class ScreensTest : public ::testing::Test {
-  protected:
+  public:
     void SetUp() override {
         data_ = std::make_shared<GameData>();
         std::vector<std::string> errors;
@@ -75,16 +81,31 @@ bool LooksDrawn(const std::string& path) {
     return differing > 20;
 }
 
+// Every screen and every level in play, at a 9:16 phone's size (540 x 960) and, when the
+// pictures are being written for the docs, at a taller phone's (412 x 915, in a folder of its
+// own).
+// The levels in play are drawn only for the docs: they are the same scene as "playing".
+void DrawEveryScreen(ScreensTest& t, const std::string& folder, int width, int height, bool levels);
+
 TEST_F(ScreensTest, EveryScreenRenders) {
     const char* env = std::getenv("BEADLINE_SCREENSHOTS");
     test::TempDir tmp;
-    const std::string folder = env && *env ? env : tmp.str();
+    const bool docs = env && *env;
+    const std::string folder = docs ? env : tmp.str();
+    DrawEveryScreen(*this, folder, 540, 960, docs);
+    if (docs) DrawEveryScreen(*this, folder + "/412x915", 412, 915, true);
+}
+
+void DrawEveryScreen(ScreensTest& t, const std::string& folder, int width, int height,
+                     bool levels) {
     std::filesystem::create_directories(folder);
+    test::TempDir tmp;
+    GameManager::SetGameCount(0);
 
     AppLoop::Options options;
     options.headless = true;
-    options.window.width = 540;
-    options.window.height = 960;
+    options.window.width = width;
+    options.window.height = height;
     std::string notice, error;
     auto loop = AppLoop::Create(options, notice, error);
     ASSERT_TRUE(loop) << error;
@@ -93,7 +114,7 @@ TEST_F(ScreensTest, EveryScreenRenders) {
     world.SetPrefs(PrefsStore::Open(tmp.File("prefs.sqlite")));
     loop->Attach(world);
     world.AddSystem<services::ServicesSystem>(std::make_unique<services::DesktopServices>(world));
-    UIManager* ui = Load(world);
+    UIManager* ui = t.Load(world);
     ASSERT_NE(ui, nullptr);
 
     std::vector<std::string> shots;
@@ -109,6 +130,14 @@ TEST_F(ScreensTest, EveryScreenRenders) {
     };
 
     shoot("start", 1.0);
+    // The back key on the start screen asks, in the game's own box; back again closes it.
+    auto* back = world.FindObjectOfType<AndroidBackButtonHandler>();
+    ASSERT_NE(back, nullptr);
+    back->GoBack();
+    ASSERT_TRUE(back->quitUI && back->quitUI->activeSelf());
+    shoot("quit", 0.6);
+    back->GoBack();
+    EXPECT_FALSE(back->quitUI->activeSelf());
     ui->ShowSettingsUI();
     shoot("settings", 0.6);
     ui->HideSettingsUI();
@@ -122,8 +151,7 @@ TEST_F(ScreensTest, EveryScreenRenders) {
     shoot("selection-scenes", 0.5);
     ui->ShowCharacterScoller();
     // Offer the first character that is still locked.
-    ScrollViewController* grid =
-        refs_.grid ? refs_.grid.get() : world.FindObjectOfType<ScrollViewController>();
+    ScrollViewController* grid = world.FindObjectOfType<ScrollViewController>();
     ASSERT_NE(grid, nullptr);
     for (int i = 0; i < grid->transform->childCount(); ++i) {
         GameObject* cell = grid->transform->GetChild(i)->gameObject;
@@ -137,35 +165,46 @@ TEST_F(ScreensTest, EveryScreenRenders) {
     EXPECT_TRUE(PopUpController::Instance()->gameObject->activeSelf());
     shoot("selection-popup", 0.6);
     PopUpController::Instance()->HidePopUp();
-    // Each tab's 3D carousel, opened from the collection screen.
+    // Each tab's 3D carousel, opened from the collection screen; back leaves it.
     struct Tab {
         Op tab;
         const char* shot;
     };
-    for (Tab t : {Tab{&UIManager::ShowCharacterScoller, "showcase-balls"},
-                  Tab{&UIManager::ShowLevelScoller, "showcase-levels"},
-                  Tab{&UIManager::ShowBackGroundScoller, "showcase-scenes"}}) {
-        (ui->*t.tab)();
+    for (Tab tab : {Tab{&UIManager::ShowCharacterScoller, "showcase-balls"},
+                    Tab{&UIManager::ShowLevelScoller, "showcase-levels"},
+                    Tab{&UIManager::ShowBackGroundScoller, "showcase-scenes"}}) {
+        (ui->*tab.tab)();
         GameObject* view3d = world.Find("3D View");
         ASSERT_NE(view3d, nullptr);
         view3d->GetComponent<Button>()->Click();
         EXPECT_FALSE(ui->characterSelectionUI->activeSelf());
-        shoot(t.shot, 1.0);
-        world.Find("Showcase Back")->GetComponent<Button>()->Click();
+        shoot(tab.shot, 1.0);
+        back->GoBack();
         world.Step();
         EXPECT_TRUE(ui->characterSelectionUI->activeSelf());
     }
     ui->ShowCharacterScoller();
-    ui->CloseCharacterSelectionScene();
+    back->GoBack();
+    EXPECT_FALSE(ui->characterSelectionUI->activeSelf());
 
     ui->StartGame();
     shoot("playing", 4.0);
     if (ScoreManager* score = ScoreManager::Instance()) score->AddScore(1250);
-    ui->EndGame();
-    shoot("share", 2.0);
-    ui->HideShareUI();
-    shoot("game-over", 0.4);
+    // The run is lost as a ball reaching the end loses it, so the sharer takes its picture.
+    PlayerController::PlayerDied.Raise();
+    shoot("game-over", 1.4);
     EXPECT_TRUE(ui->newBestScore->activeSelf());
+    ASSERT_TRUE(ui->shareUI);
+    EXPECT_FALSE(ui->shareUI->activeSelf()) << "the game-over screen comes first";
+    // A new best: the share screen follows the game-over screen, by itself.
+    shoot("share", 1.2);
+    EXPECT_TRUE(ui->shareUI->activeSelf());
+    if (auto* share = ui->shareUIController.get()) {
+        share->SwitchFormat();
+        shoot("share-png", 0.6);
+        share->SwitchFormat();
+    }
+    ui->HideShareUI();
     ui->ShowRewardUI(45);
     shoot("reward", 3.5);
     ui->HideRewardUI();
@@ -174,7 +213,30 @@ TEST_F(ScreensTest, EveryScreenRenders) {
     world.Step();
     ui->ShowLeaderboardUI();
     shoot("leaderboard", 0.6);
-    EXPECT_EQ(shots.size(), 14u);
+    back->GoBack();
+    world.Step();
+    ui->ShowAchievementsUI();
+    shoot("achievements", 0.6);
+    back->GoBack();
+
+    EXPECT_EQ(shots.size(), 17u);
+    if (!levels) return;
+    // Each level in play, through the game's own restart with that level chosen.
+    LevelManager* manager = LevelManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    for (size_t i = 0; i < manager->levelTests.size(); ++i) {
+        manager->SetCurrentLevelIndex(static_cast<int>(i));
+        GameManager::Instance()->RestartGame(0.0f);
+        world.Step();
+        world.Step();
+        std::string name = manager->levelTests[i].level
+                               ? manager->levelTests[i].level->GetComponent<Level>()->levelName
+                               : std::to_string(i);
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        shoot("level-" + std::to_string(i + 1) + "-" + name, 6.0);
+    }
+    EXPECT_EQ(shots.size(), 17u + manager->levelTests.size());
 }
 
 TEST_F(ScreensTest, ButtonsCallTheirOperations) {

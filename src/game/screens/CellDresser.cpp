@@ -1,5 +1,6 @@
 #include "game/screens/CellDresser.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/render/Renderer.h"
@@ -52,6 +53,14 @@ void CellDresser::PaintBalls(GameObject* cell, size_t index) {
     }
 }
 
+const BackgroundDef* CellDresser::CurrentBackground() const {
+    if (data->backgrounds.empty()) return nullptr;
+    int index = 0;
+    if (BackGroundManager* bm = BackGroundManager::Instance()) index = bm->CurrentBackGroundIndex();
+    index = std::clamp(index, 0, static_cast<int>(data->backgrounds.size()) - 1);
+    return &data->backgrounds[static_cast<size_t>(index)];
+}
+
 void CellDresser::DrawLevelPictures() {
     LevelManager* lm = LevelManager::Instance();
     if (!lm) return;
@@ -65,14 +74,13 @@ void CellDresser::DrawLevelPictures() {
             LevelPictureOptions options;
             options.width = 270;
             options.height = 540;
-            if (!data->backgrounds.empty())
-                options.background = &data->backgrounds[i % data->backgrounds.size()];
+            // The background the field is played on now, not one per level.
+            if (const BackgroundDef* bg = CurrentBackground()) options.background = bg;
             tex = RenderLevelThumbnail(*device, data->levels[i], options);
         }
-        if (!tex && !data->backgrounds.empty()) {
-            const BackgroundDef& bg = data->backgrounds[i % data->backgrounds.size()];
-            tex = BuiltinArt::Background(bg.style, bg.top, bg.bottom, 135, 270);
-        }
+        if (!tex)
+            if (const BackgroundDef* bg = CurrentBackground())
+                tex = BuiltinArt::Background(bg->style, bg->top, bg->bottom, 135, 270);
         if (tex) entry.levelImage = Sprite::Create(tex);
     }
 }

@@ -24,6 +24,8 @@ class CellDresser : public engine::Component {
     // shows the character too; the grid sets the same pictures on its copies.
     static void PaintBalls(engine::GameObject* cell, size_t index);
     void DrawLevelPictures();
+    // The background the player has chosen, which the level pictures show.
+    const BackgroundDef* CurrentBackground() const;
 };
 
 }  // namespace beadline::screens

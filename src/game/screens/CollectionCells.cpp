@@ -98,7 +98,8 @@ void DressBackgroundFrame(World& w, GameObject* frame, const BackgroundDef* def,
         record->backGroundSequenceNumber = index;
     }
     auto* handler = picture->AddComponent<OnClickBackGround>();
-    handler->lockImage = Marker(w, picture->transform, "Lock", false, record->price)->gameObject;
+    handler->lockImage =
+        Marker(w, picture->transform, "Lock", false, record->price, false, false)->gameObject;
     handler->unlockImage = Marker(w, picture->transform, "Unlock", true, record->price)->gameObject;
     handler->lockImage->SetActive(false);
     handler->unlockImage->SetActive(false);
@@ -122,10 +123,14 @@ GameObject* LevelCellTemplate(World& w) {
     picture->AddComponent<Button>()->pressedColor = Color(0.85f, 0.85f, 0.9f, 1);
     picture->AddComponent<kit::ClickSound>();
     auto* handler = picture->AddComponent<OnClickLevel>();
-    handler->lockImage = Marker(w, picture->transform, "Lock", false, 0)->gameObject;
+    handler->lockImage = Marker(w, picture->transform, "Lock", false, 0, false, false)->gameObject;
     handler->unlockImage = Marker(w, picture->transform, "Unlock", true, 0)->gameObject;
     handler->lockImage->SetActive(false);
     handler->unlockImage->SetActive(false);
+    // The level's name along the top, as the other collections' cells have theirs.
+    Text* label = kit::Label(w, picture->transform, "Name", "", type::Tiny, pal::Ink);
+    RT(label->gameObject)->Place({0.5f, 1.0f}, {200, 44}, {0, -6});
+    kit::Shade(label, 0.6f);
     picture->AddComponent<LevelPriceLabels>();
     return root;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -18,6 +19,10 @@ class GameServicesPanel : public engine::Component {
 
     void Update() override;
     void Close();
+
+  private:
+    // The score an achievement asks for, from the game's own list; 0 when it is not there.
+    static int Threshold(const std::string& name);
 };
 
 }  // namespace beadline::screens

@@ -20,6 +20,9 @@ class LevelPriceLabels : public engine::Component {
             if (engine::Transform* price = transform->GetChild(i)->Find("Price"))
                 if (auto* t = price->gameObject->GetComponent<engine::Text>())
                     t->text = std::to_string(handler->levelData->price);
+        if (engine::Transform* name = transform->Find("Name"))
+            if (auto* t = name->gameObject->GetComponent<engine::Text>())
+                t->text = handler->levelData->levelName;
     }
 };
 

@@ -14,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "game/look/BuiltinArt.h"
 #include "game/screens/DimWhileShown.h"
+#include "game/screens/RewardButtonLook.h"
 #include "game/screens/ScreenParts.h"
 
 using namespace engine;
@@ -131,6 +132,12 @@ void BuildOffers(Build& b, GameObject* main) {
     Bind(daily, b.ui, &UIManager::GrabDailyReward);
     b.ui->dailyRewardBtn = daily->gameObject;
     b.ui->dailyRewardBtnText = kit::ButtonLabel(daily);
+    auto* look = daily->gameObject->AddComponent<RewardButtonLook>();
+    look->animator = daily->gameObject->GetComponent<Animator>();
+    look->lip = daily->gameObject->GetComponent<Image>();
+    if (Transform* face = daily->transform->Find("Face"))
+        look->face = face->gameObject->GetComponent<Image>();
+    look->label = b.ui->dailyRewardBtnText;
 
     Button* ad = PillButton(w, main->transform, "Watch Ad", "FREE COINS", pal::Violet, Icon::Video,
                             {620, 130}, type::Body);

@@ -64,7 +64,8 @@ GameObject* BuildRewardScreen(engine::World& w, engine::Transform* canvas) {
 
     engine::Text* congrats = kit::Label(w, root->transform, "CongratsText", "YOU GOT COINS!",
                                         kit::type::Heading, pal::Gold);
-    kit::Place(congrats->gameObject, {0.5f, 0.5f}, {960, 140}, {0, 460});
+    // Clear of the game-over screen's "NEW BEST!" badge above it.
+    kit::Place(congrats->gameObject, {0.5f, 0.5f}, {960, 140}, {0, 380});
     kit::Shade(congrats);
 
     kit::ButtonLook look;

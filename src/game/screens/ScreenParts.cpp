@@ -92,7 +92,7 @@ GameObject* Modal(World& w, GameObject* root, const std::string& title, Vector2 
 }
 
 Image* Marker(World& w, Transform* parent, const std::string& name, bool affordable, int price,
-              bool corner) {
+              bool corner, bool roundVeil) {
     GameObject* go = Node(w, name, parent);
     if (affordable) {
         // A gold price tag, along the bottom edge or in the top corner: "you can buy this".
@@ -124,8 +124,11 @@ Image* Marker(World& w, Transform* parent, const std::string& name, bool afforda
     // A dark veil with a lock and the price: "not yet".
     RT(go)->Stretch();
     Image* veil = go->AddComponent<Image>();
-    veil->sprite = kit::RoundedSprite(26);
-    veil->type = Image::Type::Sliced;
+    // Over a square picture the veil is square too, so no corner of the picture shows past it.
+    if (roundVeil) {
+        veil->sprite = kit::RoundedSprite(26);
+        veil->type = Image::Type::Sliced;
+    }
     veil->color = Color(0.02f, 0.03f, 0.1f, 0.66f);
     veil->raycastTarget = false;
     Image* lock = kit::IconImage(w, go->transform, Icon::Lock, pal::Ink.WithAlpha(0.92f), 76);

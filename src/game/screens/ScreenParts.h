@@ -52,7 +52,7 @@ engine::GameObject* Modal(engine::World& w, engine::GameObject* root, const std:
                           engine::Vector2 size, engine::Color accent);
 // A collection cell's price marker: a gold tag when affordable, else a veil with a lock.
 engine::Image* Marker(engine::World& w, engine::Transform* parent, const std::string& name,
-                      bool affordable, int price, bool corner = false);
+                      bool affordable, int price, bool corner = false, bool roundVeil = true);
 
 // The start, playing and game-over screen under `main`: header, title, score, the centre
 // buttons with the game-over dim, offers and the menu row.

@@ -7,12 +7,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/look/UiKit.h"
 #include "game/screens/CellDresser.h"
 #include "game/screens/RewardScreens.h"
 #include "game/screens/ScreenParts.h"
 #include "game/screens/ShareScreen.h"
 #include "game/screens/ShowcaseScreen.h"
+#include "screens/AndroidBackButtonHandler.h"
 #include "screens/ShareUIController.h"
 #include "screens/UIManager.h"
 
@@ -21,6 +23,33 @@ using namespace engine;
 namespace beadline {
 
 using namespace screens;
+
+namespace {
+
+// The question the back key asks on the start screen, in the game's own look: over every
+// screen, answered by its two buttons (back again means no).
+void BuildQuitBox(Build& b) {
+    World& w = b.w;
+    auto* handler = w.FindObjectOfType<AndroidBackButtonHandler>();
+    if (!handler) return;
+    GameObject* root = kit::Node(w, "Quit Box", b.canvas);
+    GameObject* panel = Modal(w, root, handler->title, {820, 620}, kit::pal::Coral);
+    Text* message = kit::Label(w, panel->transform, "Message", handler->message, kit::type::Body,
+                               kit::pal::Ink);
+    RT(message->gameObject)->Place({0.5f, 1.0f}, {720, 180}, {0, -200});
+    Button* yes = PillButton(w, panel->transform, "Yes", handler->yesButton, kit::pal::Coral,
+                             kit::Icon::Check, {320, 140}, kit::type::Body);
+    RT(yes->gameObject)->Place({0.5f, 0.0f}, {320, 140}, {-180, 70});
+    yes->onClick.Subscribe(handler, &AndroidBackButtonHandler::Quit);
+    Button* no = PillButton(w, panel->transform, "No", handler->noButton, kit::pal::Teal,
+                            kit::Icon::Close, {320, 140}, kit::type::Body);
+    RT(no->gameObject)->Place({0.5f, 0.0f}, {320, 140}, {180, 70});
+    no->onClick.Subscribe(handler, &AndroidBackButtonHandler::CancelQuit);
+    root->SetActive(false);
+    handler->quitUI = root;
+}
+
+}  // namespace
 
 void BuildScreens(World& w, const GameData& data, ScreenRefs& refs) {
     refs = ScreenRefs{};
@@ -68,6 +97,7 @@ void BuildScreens(World& w, const GameData& data, ScreenRefs& refs) {
             Bind(close->gameObject->GetComponent<Button>(), ui, &UIManager::HideShareUI);
     }
     refs.servicesPanel = BuildServicesPanel(b);
+    BuildQuitBox(b);
 }
 
 }  // namespace beadline

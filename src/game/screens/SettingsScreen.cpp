@@ -51,8 +51,12 @@ GameObject* SwitchRow(Build& b, Transform* parent, const std::string& label, flo
 
 void BuildSettings(Build& b, GameObject* main) {
     World& w = b.w;
+    // As tall as its rows: the switches, the social buttons, the version (and on phones the
+    // rating button), with no empty half below them.
+    Platform platform = w.app().platform();
+    const bool phone = platform == Platform::Android || platform == Platform::IOS;
     GameObject* root = Node(w, "Settings", main->transform);
-    GameObject* panel = Modal(w, root, "SETTINGS", {820, 1040}, pal::Slate);
+    GameObject* panel = Modal(w, root, "SETTINGS", {820, phone ? 1040.0f : 880.0f}, pal::Slate);
     b.ui->settingsUI = root;
     Button* close = RoundButton(w, panel->transform, "Close", pal::Coral, Icon::Close, 110);
     RT(close->gameObject)->Place({1, 1}, {110, 116}, {30, 40});
@@ -69,8 +73,7 @@ void BuildSettings(Build& b, GameObject* main) {
     Button* friends = RoundButton(w, panel->transform, "Facebook", pal::Violet, Icon::Book, 140);
     RT(friends->gameObject)->Place({0.5f, 1.0f}, {140, 147}, {100, -660});
     Bind(friends, b.ui, &UIManager::OpenFacebookPage);
-    Platform p = w.app().platform();
-    if (p == Platform::Android || p == Platform::IOS) {
+    if (phone) {
         Button* rate = PillButton(w, panel->transform, "Rate", "RATE US", pal::Gold, Icon::Star,
                                   {460, 130}, type::Body);
         RT(rate->gameObject)->Place({0.5f, 0.0f}, {460, 130}, {0, 60});

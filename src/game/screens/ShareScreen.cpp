@@ -18,11 +18,11 @@ namespace {
 
 engine::Button* ToolButton(engine::World& w, engine::Transform* parent, const char* name,
                            const char* text, engine::Color fill, engine::Vector2 position,
-                           bool icon = false) {
+                           bool icon = false, float width = 240.0f) {
     kit::ButtonLook look;
     look.text = text;
     look.fill = fill;
-    look.size = {240, 140};
+    look.size = {width, 140};
     look.hasIcon = icon;
     look.icon = kit::Icon::Share;
     engine::Button* b = kit::MakeButton(w, parent, name, look);
@@ -68,12 +68,13 @@ ShareUIController* BuildShareScreen(engine::World& w, engine::Transform* canvas)
 
     GameObject* toolbar = kit::Node(w, "Toolbar", card->transform);
     kit::Place(toolbar, {0.5f, 0.0f}, {900, 160}, {0, 60});
+    // The share button is wide enough for its icon and label.
     engine::Button* gif =
-        ToolButton(w, toolbar->transform, "GifButton", "GIF", pal::Violet, {-300, 0});
+        ToolButton(w, toolbar->transform, "GifButton", "GIF", pal::Violet, {-320, 0}, false, 220);
     engine::Button* png =
-        ToolButton(w, toolbar->transform, "PngButton", "PNG", pal::Violet, {-40, 0});
+        ToolButton(w, toolbar->transform, "PngButton", "PNG", pal::Violet, {-80, 0}, false, 220);
     engine::Button* share =
-        ToolButton(w, toolbar->transform, "ShareButton", "SHARE", pal::Teal, {270, 0}, true);
+        ToolButton(w, toolbar->transform, "ShareButton", "SHARE", pal::Teal, {260, 0}, true, 360);
 
     GameObject* statusbar = kit::Node(w, "Statusbar", card->transform);
     kit::Place(statusbar, {0.5f, 0.0f}, {860, 160}, {0, 60});

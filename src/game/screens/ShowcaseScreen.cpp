@@ -142,6 +142,12 @@ void ShowcaseScreen::Open() {
     (this->*carousel->open)(*carousel);
 }
 
+bool ShowcaseScreen::CloseOnBack() {
+    if (!view || !view->activeSelf()) return false;
+    Close();
+    return true;
+}
+
 void ShowcaseScreen::Close() {
     if (carousel_) world().Destroy(carousel_.get());
     if (camera_) world().Destroy(camera_.get());

@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "screens/BackKeyTarget.h"
 
 namespace engine {
 class Camera;
@@ -23,7 +24,7 @@ namespace beadline::screens {
 // only its bars over it. Levels stand in a row as play fields; balls turn on a ring and
 // backgrounds stand in a row, both on a world-space canvas, since their items are grid cells.
 // The carousel and its camera exist while the view is open.
-class ShowcaseScreen : public engine::Component {
+class ShowcaseScreen : public engine::Component, public BackKeyTarget {
   public:
     engine::Ref<UIManager> ui;
     engine::Ref<engine::GameObject> view;
@@ -35,6 +36,8 @@ class ShowcaseScreen : public engine::Component {
 
     void Open();
     void Close();
+    // Back leaves the carousel for the collection screen it was opened from.
+    bool CloseOnBack() override;
     // Copies of grid cells keep their grid anchors; on the carousel's canvas each stands at
     // its own size, centred where the carousel put it.
     void LateUpdate() override;
