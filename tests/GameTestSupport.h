@@ -3,12 +3,18 @@
 // clean slate for the process-wide events and singletons.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "base/Trace.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/World.h"
+#include "play/GameManager.h"
 
 namespace beadline::test {
 
@@ -53,6 +59,54 @@ struct GameWorld {
         while (world->time().now() < end - 1e-9)
             world->Step();
     }
+};
+
+// What the game keeps per process by its own design (the game manager's restart flag and game
+// count), back to how a fresh process starts. The static events need no reset: entries of
+// destroyed owners are dropped.
+inline void ResetProcessState() {
+    GameManager::isRestart = false;
+    GameManager::SetGameCount(0);
+}
+
+// One line of the game's trace as a test sees it.
+struct TraceLine {
+    uint64_t frame = 0;
+    double time = 0;
+    std::string ev;
+    Trace::Fields fields;
+};
+
+// Records the game's trace while it lives; frame and time come from the world `world` gives,
+// when given (a getter, since a test may reopen its world).
+class TraceCapture {
+  public:
+    explicit TraceCapture(std::function<const engine::World*()> world = nullptr) {
+        Trace::SetSink(
+            [this, world = std::move(world)](std::string_view ev, const Trace::Fields& f) {
+                TraceLine line;
+                if (const engine::World* w = world ? world() : nullptr) {
+                    line.frame = w->time().frameCount();
+                    line.time = w->time().now();
+                }
+                line.ev = std::string(ev);
+                line.fields = f;
+                lines.push_back(std::move(line));
+            });
+    }
+    ~TraceCapture() { Trace::SetSink(nullptr); }
+    TraceCapture(const TraceCapture&) = delete;
+    TraceCapture& operator=(const TraceCapture&) = delete;
+
+    // How many lines have this event name.
+    int Count(std::string_view ev) const {
+        int n = 0;
+        for (const TraceLine& l : lines)
+            n += l.ev == ev;
+        return n;
+    }
+
+    std::vector<TraceLine> lines;
 };
 
 }  // namespace beadline::test

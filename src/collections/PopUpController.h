@@ -27,8 +27,6 @@ class PopUpController : public SingleInstance<PopUpController, InstanceRule::New
     void Unlock();
 
     void Start() override;
-
-  private:
 };
 
 }  // namespace beadline

@@ -32,8 +32,6 @@ class DailyRewardController : public SingleInstance<DailyRewardController> {
     // The next reward is due one waiting period from now.
     void ResetNextRewardTime();
     void StoreNextRewardTime(engine::DateTime time);
-
-  private:
 };
 
 }  // namespace beadline

@@ -13,8 +13,6 @@ class PremiumFeaturesManager : public SingleInstance<PremiumFeaturesManager> {
     bool enablePremiumFeatures = true;
 
     void Awake() override;
-
-  private:
 };
 
 }  // namespace beadline

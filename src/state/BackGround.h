@@ -1,21 +1,18 @@
 #pragma once
 #include <string>
 
-#include "engine/scene/Component.h"
+#include "state/CollectionItem.h"
 
 namespace beadline {
 
 // A member of the backGround collection: price in coins, free flag, persisted unlock state.
-class BackGround : public engine::Component {
+class BackGround : public CollectionItem<BackGround> {
   public:
     int backGroundSequenceNumber = 0;
     std::string backGroundName;
-    int price = 0;
-    bool isFree = false;
 
-    bool IsUnlocked() const;
-    bool Unlock(bool isDefault);
-    void Awake() override;
+    std::string& ItemName() { return backGroundName; }
+    const std::string& ItemName() const { return backGroundName; }
 };
 
 }  // namespace beadline

@@ -15,13 +15,4 @@ void BackGroundManager::Awake() {
     SingleInstance::Awake();
 }
 
-int BackGroundManager::CurrentBackGroundIndex() const {
-    return world().prefs().GetInt(CURRENT_BackGround_KEY, 0);
-}
-
-void BackGroundManager::SetCurrentBackGroundIndex(int index) {
-    world().prefs().SetInt(CURRENT_BackGround_KEY, index);
-    world().prefs().Save();
-}
-
 }  // namespace beadline

@@ -1,21 +1,18 @@
 #pragma once
 #include <string>
 
-#include "engine/scene/Component.h"
+#include "state/CollectionItem.h"
 
 namespace beadline {
 
 // A member of the character collection: price in coins, free flag, persisted unlock state.
-class Character : public engine::Component {
+class Character : public CollectionItem<Character> {
   public:
     int characterSequenceNumber = 0;
     std::string characterName;
-    int price = 0;
-    bool isFree = false;
 
-    bool IsUnlocked() const;
-    bool Unlock(bool isDefault);
-    void Awake() override;
+    std::string& ItemName() { return characterName; }
+    const std::string& ItemName() const { return characterName; }
 };
 
 }  // namespace beadline

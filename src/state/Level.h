@@ -1,21 +1,18 @@
 #pragma once
 #include <string>
 
-#include "engine/scene/Component.h"
+#include "state/CollectionItem.h"
 
 namespace beadline {
 
 // A member of the level collection: price in coins, free flag, persisted unlock state.
-class Level : public engine::Component {
+class Level : public CollectionItem<Level> {
   public:
     int levelSequenceNumber = 0;
     std::string levelName;
-    int price = 0;
-    bool isFree = false;
 
-    bool IsUnlocked() const;
-    bool Unlock(bool isDefault);
-    void Awake() override;
+    std::string& ItemName() { return levelName; }
+    const std::string& ItemName() const { return levelName; }
 };
 
 }  // namespace beadline

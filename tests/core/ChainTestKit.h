@@ -84,10 +84,7 @@ struct EventCounter : engine::Component {
     }
 };
 
-struct TraceRecord {
-    std::string ev;
-    Trace::Fields fields;
-};
+using TraceRecord = TraceLine;
 
 class ChainField : public ::testing::Test {
   protected:
@@ -101,7 +98,8 @@ class ChainField : public ::testing::Test {
     EventCounter* events = nullptr;
     ScoreManager* score = nullptr;
     CoinManager* coins = nullptr;
-    std::vector<TraceRecord> trace;
+    TraceCapture traceCapture;
+    std::vector<TraceRecord>& trace = traceCapture.lines;
 
     // A straight run along x, a right-angle corner, and a run up y.
     static std::vector<engine::Vector3> CornerPath() {
@@ -109,9 +107,6 @@ class ChainField : public ::testing::Test {
     }
 
     void SetUp() override {
-        Trace::SetSink([this](std::string_view ev, const Trace::Fields& f) {
-            trace.push_back({std::string(ev), f});
-        });
         engine::PhysicsWorld::Of(w);
         w.time().SetFixedDeltaTime(1.0f / 120.0f);
         // The path object stays inactive: its waypoints are written here, not built.
@@ -140,8 +135,6 @@ class ChainField : public ::testing::Test {
         events = w.CreateGameObject("Events")->AddComponent<EventCounter>();
         w.Step();
     }
-
-    void TearDown() override { Trace::SetSink(nullptr); }
 
     // A ball object like the game's templates: a kinematic trigger sphere a little smaller
     // than half the spacing, so neighbours do not touch and a closing gap does.

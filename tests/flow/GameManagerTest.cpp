@@ -23,8 +23,7 @@ struct GameManagerTest : ::testing::Test {
     test::GameWorld w;
     void SetUp() override {
         StateLog::seen.clear();
-        GameManager::isRestart = false;
-        GameManager::SetGameCount(0);
+        test::ResetProcessState();
         w->RegisterScene("Game", [](engine::World& world) {
             world.CreateGameObject("score")->AddComponent<ScoreManager>();
             world.CreateGameObject("log")->AddComponent<StateLog>();

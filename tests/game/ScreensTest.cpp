@@ -47,9 +47,9 @@ class ScreensTest : public ::testing::Test {
             << (errors.empty() ? "" : errors[0]);
         ASSERT_TRUE(data_->LoadLevels("", errors)) << (errors.empty() ? "" : errors[0]);
         content_ = GameContent::Make(*data_);
-        GameManager::SetGameCount(0);
+        test::ResetProcessState();
     }
-    void TearDown() override { GameManager::SetGameCount(0); }
+    void TearDown() override { test::ResetProcessState(); }
 
     // The game scene with its screens, in `world`.
     UIManager* Load(World& world) {

@@ -33,13 +33,7 @@
 
 namespace beadline::test {
 
-// Named apart from the other test kits' records: one program links them all.
-struct ShooterTraceLine {
-    uint64_t frame;
-    double time;
-    std::string ev;
-    Trace::Fields fields;
-};
+using ShooterTraceLine = TraceLine;
 
 struct ShooterRigOptions {
     // Chain balls without colliders never touch each other, so spawning is seen on its own.
@@ -58,16 +52,14 @@ class ShooterRig {
     engine::LogCapture log;
     GameWorld w;
     engine::Input* input = nullptr;
-    std::vector<ShooterTraceLine> trace;
+    TraceCapture traceCapture{[this] { return w.world.get(); }};
+    std::vector<ShooterTraceLine>& trace = traceCapture.lines;
     std::shared_ptr<engine::Sprite> ballSprites[3];
     std::shared_ptr<engine::Sprite> backgroundSprite;
 
     explicit ShooterRig(ShooterRigOptions options = {}) : options_(options) {
-        GameManager::isRestart = false;
+        ResetProcessState();
         input = w->AddSystem<engine::Input>();
-        Trace::SetSink([this](std::string_view ev, const Trace::Fields& f) {
-            trace.push_back({w->time().frameCount(), w->time().now(), std::string(ev), f});
-        });
         for (int c = 0; c < 3; ++c) {
             auto tex = engine::Texture::Create(16, 16);
             ballSprites[c] = engine::Sprite::Create(tex, 16.0f);  // one unit across
@@ -78,7 +70,6 @@ class ShooterRig {
         w->LoadSceneNow("Game");
         w->Step();  // Start: the shooter copies the level
     }
-    ~ShooterRig() { Trace::SetSink(nullptr); }
     ShooterRig(const ShooterRig&) = delete;
     ShooterRig& operator=(const ShooterRig&) = delete;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../GameTestSupport.h"
 #include "base/Trace.h"
 #include "engine/scene/World.h"
 #include "services/ServicesSystem.h"
@@ -16,9 +17,7 @@ namespace {
 
 TEST(ServiceTrace, RequestsAndAnswersReachTheGameTraceWithoutCredentials) {
     std::vector<std::string> lines;
-    Trace::SetSink([&](std::string_view ev, const Trace::Fields& f) {
-        lines.push_back(std::string(ev) + " " + f.dump());
-    });
+    test::TraceCapture capture;
     {
         engine::World world;
         world.AddSystem<services::ServicesSystem>(std::make_unique<services::ScriptedServices>());
@@ -28,7 +27,8 @@ TEST(ServiceTrace, RequestsAndAnswersReachTheGameTraceWithoutCredentials) {
                          {});
         world.Step();
     }
-    Trace::SetSink(nullptr);
+    for (const test::TraceLine& l : capture.lines)
+        lines.push_back(l.ev + " " + l.fields.dump());
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], R"(Service {"call":"ShowBannerAd","position":"Top"})");
     EXPECT_EQ(lines[1].rfind(R"(Service {"call":"UploadToGiphy",)", 0), 0u) << lines[1];

@@ -45,7 +45,7 @@ struct UIManagerTest : ::testing::Test {
     }
 
     void SetUp() override {
-        GameManager::SetGameCount(0);
+        test::ResetProcessState();
         w->app().SetFixedUtc(1'700'000'000'000'000);
         Obj("score")->AddComponent<ScoreManager>();
         Obj("coins")->AddComponent<CoinManager>();
@@ -87,7 +87,7 @@ struct UIManagerTest : ::testing::Test {
         ui->btnSelectLevel = Tab("tabLevel");
         ui->btnSelectBackGround = Tab("tabBackGround");
     }
-    void TearDown() override { GameManager::SetGameCount(0); }
+    void TearDown() override { test::ResetProcessState(); }
 
     // The visible set as a string of the element names shown, in a fixed order.
     std::string Shown() {
