@@ -185,6 +185,39 @@ TEST_F(LifecycleTest, DestroyImmediateOfHierarchyAndHandles) {
     world.Step();
 }
 
+// Frame callbacks reach a class that overrides them through a base, privately, or not at all,
+// in creation order, also when copied: the loop walks only the components that override each.
+struct Ticker : Component {
+    void FixedUpdate() override { Say("Fixed"); }
+    void Say(const std::string& what) {
+        if (gLog) gLog->push_back(gameObject->name() + "." + what);
+    }
+};
+struct InheritedTicker : Ticker {};
+struct PrivateLate : Component {
+  private:
+    void LateUpdate() override {
+        if (gLog) gLog->push_back(gameObject->name() + ".Late");
+    }
+};
+struct Quiet : Component {};
+
+TEST_F(LifecycleTest, FrameCallbacksReachOverridesThroughBasesAndPrivateOnes) {
+    world.time().SetTargetFrameRate(20);
+    world.time().SetFixedDeltaTime(0.05f);  // one fixed step a frame
+    GameObject* a = world.CreateGameObject("a");
+    a->AddComponent<Quiet>();
+    a->AddComponent<InheritedTicker>();
+    GameObject* b = world.CreateGameObject("b");
+    b->AddComponent<PrivateLate>();
+    b->AddComponent<Ticker>();
+    world.Instantiate(a)->SetName("c");
+    world.Step();  // Start
+    log.clear();
+    world.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Fixed", "b.Fixed", "c.Fixed", "b.Late"}));
+}
+
 TEST(TransformTest, HierarchyPoseAndConversions) {
     World world;
     GameObject* parent = world.CreateGameObject("parent");

@@ -24,6 +24,10 @@ namespace {
 // between the real shapes, never on margins.
 constexpr float kBoxMargin = 0.001f;
 
+// How far ahead of its motion a broadphase leaf reaches, in half sizes of its box: a chain ball
+// moving about a twentieth of a unit a frame stays inside its leaf for several frames.
+constexpr float kPrediction = 0.5f;
+
 btVector3 ToBt(Vector3 v) {
     return {v.x, v.y, v.z};
 }
@@ -367,6 +371,7 @@ struct PhysicsWorld::Impl {
     uint64_t syncCount = 0;      // moves with every change a sync finds
     uint64_t lastStepSync = 0;   // syncCount when the last step's detection ran
     uint64_t bodyStamp = ~0ull;  // body and hierarchy generations at the last body lookup
+    int pairCursor = 0;          // where the next check of broadphase pairs starts
 
     // Storage kept from step to step, so that a step without news allocates nothing.
     btManifoldArray manifoldScratch;
@@ -377,6 +382,7 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderProxy*> skip;
 
     Impl() {
+        broadphase.m_prediction = kPrediction;
         dispatcher.owner = this;
         dispatcher.setNearCallback(&Impl::NearCallback);
     }
@@ -433,8 +439,56 @@ struct PhysicsWorld::Impl {
         btTransform t(btQuaternion(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w),
                       ToBt(s.center));
         p.object->setWorldTransform(t);
-        if (p.object->getBroadphaseHandle()) world.updateSingleAabb(p.object.get());
+        if (p.object->getBroadphaseHandle()) UpdateBox(p);
         return true;
+    }
+
+    // The broadphase keeps each leaf a little larger than its box and stretched ahead of the
+    // motion (kPrediction); a box still inside its leaf needs no work in the tree at all, so a
+    // rolling chain re-inserts its leaves only every few frames. The box is the one Bullet
+    // would use (the shape's box widened by the contact threshold).
+    void UpdateBox(ColliderProxy& p) {
+        btCollisionObject* o = p.object.get();
+        btVector3 lo, hi;
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+        const btVector3 reach(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+        lo -= reach;
+        hi += reach;
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        if (proxy->leaf && proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
+            proxy->m_aabbMin = lo;
+            proxy->m_aabbMax = hi;
+            return;
+        }
+        // Bullet's own path, which also guards against absurdly large boxes. Moving the leaf
+        // searches the trees for its new pairs at once.
+        world.updateSingleAabb(o);
+    }
+
+    // What Bullet's pair pass would do, without its staging: Bullet moves every leaf that
+    // was not updated for two passes into a second tree, re-inserted at its bare box, and back
+    // when it moves again; a chain that rolls once a frame would pay that twice a frame. Here
+    // every leaf stays in the first tree; new pairs are found when a leaf is inserted or moved
+    // (as in Bullet), the tree is rebalanced a little every step, and a slice of the pairs is
+    // checked every step to drop those whose leaves came apart (also as in Bullet).
+    void MaintainBroadphase() {
+        btDbvt& tree = broadphase.m_sets[0];
+        tree.optimizeIncremental(1 + (tree.m_leaves * broadphase.m_dupdates) / 100);
+        btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+        btBroadphasePairArray& list = cache->getOverlappingPairArray();
+        if (list.size() == 0) return;
+        int count = std::min(list.size(), std::max(16, list.size() * broadphase.m_cupdates / 100));
+        for (int n = 0; n < count && list.size() > 0; ++n) {
+            pairCursor %= list.size();
+            btBroadphasePair& pair = list[pairCursor];
+            auto* a = static_cast<btDbvtProxy*>(pair.m_pProxy0);
+            auto* b = static_cast<btDbvtProxy*>(pair.m_pProxy1);
+            if (!Intersect(a->leaf->volume, b->leaf->volume))
+                cache->removeOverlappingPair(a, b, &dispatcher);  // the last pair moves here
+            else
+                ++pairCursor;
+        }
     }
 
     void SyncAll() {
@@ -715,7 +769,7 @@ void PhysicsWorld::Step() {
     m.SyncAll();
     m.RefreshBodies();
     m.touchedManifolds.clear();
-    m.world.computeOverlappingPairs();
+    m.MaintainBroadphase();
     m.dispatcher.dispatchAllCollisionPairs(m.broadphase.getOverlappingPairCache(),
                                            m.world.getDispatchInfo(), &m.dispatcher);
     m.events.clear();

@@ -7,7 +7,7 @@ namespace engine {
 
 // A copy is a new component: same fields, fresh life cycle, attached by the copier.
 Component::Component(const Component& other)
-    : Object(other), enabled_(other.enabled_), clone_(other.clone_) {}
+    : Object(other), enabled_(other.enabled_), callbacks_(other.callbacks_), clone_(other.clone_) {}
 
 Component::~Component() = default;
 

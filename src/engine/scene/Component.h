@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/event/MethodKey.h"
@@ -21,6 +22,14 @@ struct Collision;
 // frame loop fixes; a component overrides the ones it needs. Components are copied field by
 // field when their object is copied from a template, so they must be copy-constructible to
 // appear in templates; handles (Ref) to objects inside the copied tree are remapped.
+// The frame callbacks, as bits of a component's callback set.
+enum FrameCallback : uint8_t {
+    kFixedUpdateCallback = 1,
+    kUpdateCallback = 2,
+    kLateUpdateCallback = 4,
+    kAllFrameCallbacks = 7,
+};
+
 class Component : public Object {
   public:
     Component() = default;
@@ -90,6 +99,26 @@ class Component : public Object {
     const std::string& tag() const;
     bool CompareTag(const std::string& t) const;
 
+    // The frame callbacks class T overrides. An override the compiler cannot see (private, or
+    // ambiguous) counts as one, so a component is never left out of a pass it needs.
+    template <class T>
+    static constexpr uint8_t CallbacksOf() {
+        uint8_t m = 0;
+        if constexpr (!requires {
+                          requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+                      })
+            m |= kFixedUpdateCallback;
+        if constexpr (!requires {
+                          requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+                      })
+            m |= kUpdateCallback;
+        if constexpr (!requires {
+                          requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+                      })
+            m |= kLateUpdateCallback;
+        return m;
+    }
+
   private:
     friend class GameObject;
     friend class World;
@@ -106,7 +135,11 @@ class Component : public Object {
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;
+    // Which of FixedUpdate, Update and LateUpdate the class overrides (see CallbacksOf): the
+    // frame loop walks lists of only those components. All three unless known.
+    uint8_t callbacks_ = kAllFrameCallbacks;
     size_t orderIndex_ = SIZE_MAX;  // place in the world's creation-order list
+    size_t frameIndex_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};  // places in the world's lists
     CloneFn clone_ = nullptr;
     std::vector<RoutineEntry*> routines_;
 };

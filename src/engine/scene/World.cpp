@@ -75,7 +75,24 @@ GameObject* World::CreateTemplate(std::string name) {
 void World::RegisterComponent(Component* c) {
     c->orderIndex_ = behaviours_.size();
     behaviours_.push_back(c);
+    for (int l = 0; l < 3; ++l) {
+        if (!(c->callbacks_ & (1 << l))) continue;
+        c->frameIndex_[l] = frameLists_[l].size();
+        frameLists_[l].push_back(c);
+    }
     if (deferLifecycle_) loadedDuringScene_.push_back(c);
+}
+
+void World::UnlistComponent(Component* c) {
+    if (c->orderIndex_ < behaviours_.size() && behaviours_[c->orderIndex_] == c) {
+        behaviours_[c->orderIndex_] = nullptr;
+        behavioursDirty_ = true;
+    }
+    for (int l = 0; l < 3; ++l) {
+        std::vector<Component*>& list = frameLists_[l];
+        if (c->frameIndex_[l] < list.size() && list[c->frameIndex_[l]] == c)
+            list[c->frameIndex_[l]] = nullptr;
+    }
 }
 
 void World::CollectSubtree(GameObject* root, std::vector<GameObject*>& out) {
@@ -246,11 +263,7 @@ void World::DestroyImmediate(GameObject* object) {
                 scheduler_.ForgetOwner(c.get());
             }
             c->destroyed_ = true;
-            if (c->orderIndex_ != SIZE_MAX && c->orderIndex_ < behaviours_.size() &&
-                behaviours_[c->orderIndex_] == c.get()) {
-                behaviours_[c->orderIndex_] = nullptr;
-                behavioursDirty_ = true;
-            }
+            UnlistComponent(c.get());
             c->ReleaseHandle();
         }
         go->ReleaseHandle();
@@ -278,10 +291,7 @@ void World::DestroyImmediate(Component* c) {
     scheduler_.ForgetOwner(c);
     if (c->awoken_) c->OnDestroy();
     scheduler_.StopAll(c);
-    if (c->orderIndex_ < behaviours_.size() && behaviours_[c->orderIndex_] == c) {
-        behaviours_[c->orderIndex_] = nullptr;
-        behavioursDirty_ = true;
-    }
+    UnlistComponent(c);
     c->ReleaseHandle();
     auto& comps = go->components_;
     for (auto it = comps.begin(); it != comps.end(); ++it) {
@@ -502,6 +512,17 @@ void World::Compact() {
             ++w;
         }
         behaviours_.resize(w);
+        for (int l = 0; l < 3; ++l) {
+            std::vector<Component*>& list = frameLists_[l];
+            size_t lw = 0;
+            for (size_t r = 0; r < list.size(); ++r) {
+                if (!list[r]) continue;
+                list[lw] = list[r];
+                list[lw]->frameIndex_[l] = lw;
+                ++lw;
+            }
+            list.resize(lw);
+        }
         behavioursDirty_ = false;
     }
     if (objectsDirty_) {
@@ -519,6 +540,17 @@ void World::Compact() {
     componentGraveyard_.clear();
 }
 
+// One frame callback on every started, enabled component whose class overrides it, in
+// creation order. Components made during the pass join its end, as in the full list.
+template <class Call>
+void World::RunPass(int list, Call call) {
+    const std::vector<Component*>& components = frameLists_[list];
+    for (size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i];
+        if (c && c->started_ && c->enableCalled_) call(c);
+    }
+}
+
 void World::Step() {
     time_.BeginFrame();
     for (auto& s : systems_)
@@ -527,10 +559,7 @@ void World::Step() {
     RunStartPass();
 
     while (time_.NextFixedStep()) {
-        for (size_t i = 0; i < behaviours_.size(); ++i) {
-            Component* c = behaviours_[i];
-            if (c && c->started_ && c->enableCalled_) c->FixedUpdate();
-        }
+        RunPass(0, [](Component* c) { c->FixedUpdate(); });
         for (auto& s : systems_)
             s->FixedStep(*this);
         scheduler_.Run(Scheduler::Phase::FixedStep);
@@ -539,17 +568,11 @@ void World::Step() {
 
     RunStartPass();
 
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Component* c = behaviours_[i];
-        if (c && c->started_ && c->enableCalled_) c->Update();
-    }
+    RunPass(1, [](Component* c) { c->Update(); });
 
     scheduler_.Run(Scheduler::Phase::Frame);
 
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Component* c = behaviours_[i];
-        if (c && c->started_ && c->enableCalled_) c->LateUpdate();
-    }
+    RunPass(2, [](Component* c) { c->LateUpdate(); });
     for (auto& s : systems_)
         s->Render(*this);
 

@@ -165,6 +165,9 @@ class World {
 
     void RegisterObject(std::unique_ptr<GameObject> go);
     void RegisterComponent(Component* c);
+    void UnlistComponent(Component* c);
+    template <class Call>
+    void RunPass(int list, Call call);
     void ActivateComponent(Component* c);
     void DeactivateComponent(Component* c);
     void QueueStart(Component* c);
@@ -199,6 +202,9 @@ class World {
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> behaviours_;  // creation order; null where destroyed
+    // Per frame callback (FixedUpdate, Update, LateUpdate): the components whose class
+    // overrides it, in creation order; null where destroyed.
+    std::vector<Component*> frameLists_[3];
     std::vector<Ref<Component>> startQueue_;
     std::vector<Component*> loadedDuringScene_;
     std::vector<Ref<GameObject>> pendingDestroy_;
