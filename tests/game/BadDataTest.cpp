@@ -14,8 +14,8 @@
 #include "../GameTestSupport.h"
 #include "game/data/GameData.h"
 #include "game/data/LevelData.h"
-#include "game/tools/Recording.h"
 #include "game/data/Tuning.h"
+#include "game/tools/Recording.h"
 
 namespace beadline {
 namespace {

@@ -57,8 +57,8 @@ std::shared_ptr<DataFolderLock> DataFolderLock::Acquire(const std::string& folde
         // A file system without locks (some network mounts, a browser's storage) cannot tell
         // two instances apart: there the game goes on as the folder's owner, as it did before
         // the lock existed.
-        const bool unsupported = errno == ENOSYS || errno == ENOLCK || errno == EINVAL ||
-                                 errno == EOPNOTSUPP;
+        const bool unsupported =
+            errno == ENOSYS || errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
         if (!unsupported) {
             state = errno == EWOULDBLOCK ? State::HeldElsewhere : State::Unavailable;
             error = std::strerror(errno);
