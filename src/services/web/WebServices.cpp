@@ -33,7 +33,8 @@ std::string ReadFile(const std::string& path) {
 
 }  // namespace
 
-// clang-format off (the bodies below are JavaScript)
+// The bodies below are JavaScript, which the C++ formatter would break.
+// clang-format off
 // Outcomes of a share: 1 shared, 2 the player closed the sheet, 3 downloaded instead,
 // 0 failed.
 EM_JS(void, beadline_js_share_file,
@@ -44,8 +45,8 @@ EM_JS(void, beadline_js_share_file,
           const fileName = UTF8ToString(name);
           const type = UTF8ToString(mime);
           const message = UTF8ToString(text);
-          const done = (outcome) = > Module._beadline_share_done(token, outcome);
-          const download = () = > {
+          const done = (outcome) => Module._beadline_share_done(token, outcome);
+          const download = () => {
               try {
                   const url = URL.createObjectURL(new Blob([bytes], {
                       type:
@@ -57,7 +58,7 @@ EM_JS(void, beadline_js_share_file,
                   document.body.appendChild(a);
                   a.click();
                   a.remove();
-                  setTimeout(() = > URL.revokeObjectURL(url), 10000);
+                  setTimeout(() => URL.revokeObjectURL(url), 10000);
                   done(3);
               } catch (e) {
                   done(0);
@@ -75,7 +76,7 @@ EM_JS(void, beadline_js_share_file,
           const shared = file ? {files : [file]} : null;
           if (shared && message) shared.text = message;
           if (shared && navigator.canShare && navigator.share && navigator.canShare(shared)) {
-              navigator.share(shared).then(() = > done(1), (e) = > {
+              navigator.share(shared).then(() => done(1), (e) => {
                   if (e && e.name == 'AbortError')
                       done(2);
                   else
@@ -89,16 +90,16 @@ EM_JS(void, beadline_js_share_file,
 // Text or a link: the share sheet, or the clipboard where there is none.
 EM_JS(void, beadline_js_share_text, (int token, const char* text, int isLink), {
     const value = UTF8ToString(text);
-    const done = (outcome) = > Module._beadline_share_done(token, outcome);
+    const done = (outcome) => Module._beadline_share_done(token, outcome);
     const data = isLink ? {url : value} : {text : value};
-    const copy = () = > {
+    const copy = () => {
         if (navigator.clipboard && navigator.clipboard.writeText)
-            navigator.clipboard.writeText(value).then(() = > done(3), () = > done(0));
+            navigator.clipboard.writeText(value).then(() => done(3), () => done(0));
         else
             done(0);
     };
     if (navigator.share) {
-        navigator.share(data).then(() = > done(1), (e) = > {
+        navigator.share(data).then(() => done(1), (e) => {
             if (e && e.name == 'AbortError')
                 done(2);
             else
@@ -130,12 +131,11 @@ EM_JS(void, beadline_js_upload,
                                        'image/gif'
                                }),
                       'clip.gif');
-          const reply = (status, body) =
-              > Module.ccall('beadline_upload_done', null, [ 'number', 'number', 'string' ],
+          const reply = (status, body) => Module.ccall('beadline_upload_done', null, [ 'number', 'number', 'string' ],
                              [ token, status, body ]);
           fetch(UTF8ToString(endpoint), {method : 'POST', body : form, redirect : 'error'})
-              .then((r) = > r.text().then((body) = > reply(r.status, body.slice(0, 1 << 20))),
-                    (e) = > reply(0, 'the request failed: ' + (e && e.message ? e.message : e)));
+              .then((r) => r.text().then((body) => reply(r.status, body.slice(0, 1 << 20))),
+                    (e) => reply(0, 'the request failed: ' + (e && e.message ? e.message : e)));
       });
 
 // A dialog drawn by the page: the game goes on while it is open.
@@ -155,12 +155,12 @@ EM_JS(void, beadline_js_alert,
           p.textContent = UTF8ToString(message);
           box.appendChild(h);
           box.appendChild(p);
-          UTF8ToString(buttons).split('\n').forEach((label, i) = > {
+          UTF8ToString(buttons).split('\n').forEach((label, i) => {
               const b = document.createElement('button');
               b.textContent = label;
               b.style.cssText = 'margin:4px 8px;padding:10px 18px;border:0;border-radius:10px;' +
                                 'background:#2ec4b6;color:#fff;font:bold 16px sans-serif';
-              b.onclick = () = > {
+              b.onclick = () => {
                   box.remove();
                   Module._beadline_alert_closed(token, i);
               };
