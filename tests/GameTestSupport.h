@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,24 +76,16 @@ struct TraceLine {
     Trace::Fields fields;
 };
 
-// Records the game's trace while it lives; frame and time come from the world `world` gives,
-// when given (a getter, since a test may reopen its world).
+// Records one world's trace while it lives, each line stamped with that world's frame and
+// game time. Other worlds of the process keep their own traces. It must not outlive the world.
 class TraceCapture {
   public:
-    explicit TraceCapture(std::function<const engine::World*()> world = nullptr) {
-        Trace::SetSink(
-            [this, world = std::move(world)](std::string_view ev, const Trace::Fields& f) {
-                TraceLine line;
-                if (const engine::World* w = world ? world() : nullptr) {
-                    line.frame = w->time().frameCount();
-                    line.time = w->time().now();
-                }
-                line.ev = std::string(ev);
-                line.fields = f;
-                lines.push_back(std::move(line));
-            });
+    explicit TraceCapture(engine::World& world) : world_(world) {
+        Trace::SetSink(world, [this](std::string_view ev, const Trace::Fields& f) {
+            lines.push_back({world_.time().frameCount(), world_.time().now(), std::string(ev), f});
+        });
     }
-    ~TraceCapture() { Trace::SetSink(nullptr); }
+    ~TraceCapture() { Trace::SetSink(world_, nullptr); }
     TraceCapture(const TraceCapture&) = delete;
     TraceCapture& operator=(const TraceCapture&) = delete;
 
@@ -105,8 +96,37 @@ class TraceCapture {
             n += l.ev == ev;
         return n;
     }
+    // The last line of this event, or null.
+    const TraceLine* Last(std::string_view ev) const {
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+            if (it->ev == ev) return &*it;
+        return nullptr;
+    }
+    // The frames and the game times at which this event was traced, in order.
+    std::vector<uint64_t> Frames(std::string_view ev) const {
+        std::vector<uint64_t> out;
+        for (const TraceLine& l : lines)
+            if (l.ev == ev) out.push_back(l.frame);
+        return out;
+    }
+    std::vector<double> Times(std::string_view ev) const {
+        std::vector<double> out;
+        for (const TraceLine& l : lines)
+            if (l.ev == ev) out.push_back(l.time);
+        return out;
+    }
+    // Every event name, in order.
+    std::vector<std::string> Events() const {
+        std::vector<std::string> out;
+        for (const TraceLine& l : lines)
+            out.push_back(l.ev);
+        return out;
+    }
 
     std::vector<TraceLine> lines;
+
+  private:
+    engine::World& world_;
 };
 
 }  // namespace beadline::test

@@ -207,7 +207,7 @@ void BallController::JoinTouching() {
 
 void BallController::AddBallToPath(BallController& reference, bool isPreviousNull) {
     engine::Ref<BallController> r = &reference;
-    Trace::EmitWith("Insert", [&] {
+    Trace::EmitWith(world(), "Insert", [&] {
         return Trace::Fields{{"ball", chain::IdOf(*this)},
                              {"at", chain::IdOf(reference)},
                              {"front", isPreviousNull}};

@@ -45,7 +45,9 @@ void BallController::DestroySameColorBall(bool callNextMoveBack, Destruction& re
     LeavePlay();
     ++record.removed;
     const int count = record.removed;
-    Trace::EmitWith("Destroy", [&] { return Trace::Fields{{"node", node}, {"count", count}}; });
+    Trace::EmitWith(world(), "Destroy", [&] {
+        return Trace::Fields{{"node", node}, {"count", count}};
+    });
 }
 
 void BallController::DestroyForward(bool callNextMoveBack, Destruction& record) {
@@ -246,7 +248,7 @@ void BallController::StopPullBallBack(BallController& other) {
     chain::PlaySlot(&SoundManager::score);
     chain::AddPoints(points);
     if (shooter) shooter->AddScore(at, points);
-    Trace::EmitWith("Combo", [&] {
+    Trace::EmitWith(world(), "Combo", [&] {
         return Trace::Fields{{"combo", combo}, {"points", points}, {"coins", coins}};
     });
 }
@@ -341,7 +343,7 @@ void BallController::BlowUp(Vector3 center, float radius) {
         x->LeavePlay();
     }
     const int k = static_cast<int>(hits.size());
-    Trace::EmitWith("Bomb", [&] { return Trace::Fields{{"colliders", k}}; });
+    Trace::EmitWith(world(), "Bomb", [&] { return Trace::Fields{{"colliders", k}}; });
 
     // The gap farthest along the path closes first; every further one waits its turn.
     // A gap qualifies when the stretch behind it ends in the colour of the survivor ahead.

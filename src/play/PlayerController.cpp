@@ -62,8 +62,9 @@ constexpr double kScoreTextTime = 1.5;
 // frame.
 constexpr float kSpawnClearance = 0.99f;
 
-void RaiseChainEvent(const engine::Event<>& event, std::string_view name) {
-    Trace::Emit(name);
+void RaiseChainEvent(const engine::World& world, const engine::Event<>& event,
+                     std::string_view name) {
+    Trace::Emit(world, name);
     event.Raise();
 }
 
@@ -385,7 +386,7 @@ void PlayerController::CreateBall() {
     currentBall = go;
     currentBallLife_ = LifeOf(*go);
 
-    Trace::EmitWith("Spawn", [&] {
+    Trace::EmitWith(world(), "Spawn", [&] {
         return Trace::Fields{
             {"ball", go->GetInstanceID()}, {"color", go->tag()}, {"speed", ball->speed}};
     });
@@ -494,7 +495,7 @@ void PlayerController::ShootTheBall() {
     }
     if (!wasFlying && shootBall) {
         if (SoundManager* sound = SoundManager::Instance()) sound->PlaySound(sound->shootTheBall);
-        Trace::EmitWith("Shot", [&] {
+        Trace::EmitWith(world(), "Shot", [&] {
             const Vector3 dir = shootBall->transform->up();
             return Trace::Fields{{"ball", shootBall->GetInstanceID()}, {"dir", {dir.x, dir.y}}};
         });
@@ -537,7 +538,7 @@ void PlayerController::CreateShootBall() {
         go->transform->SetLocalScale(Vector3::one() * kGrowStartScale);
         growIn_ = StartRoutine(ScaleUpShootBall(go));
     }
-    Trace::EmitWith("Load", [&] {
+    Trace::EmitWith(world(), "Load", [&] {
         return Trace::Fields{{"ball", go->GetInstanceID()}, {"color", go->tag()}, {"bomb", false}};
     });
 }
@@ -575,7 +576,7 @@ void PlayerController::CreateBoomBall() {
         trail->transform->SetParent(go->transform, false);
         trail->transform->SetLocalPosition(Vector3::zero());
     }
-    Trace::EmitWith("Load", [&] {
+    Trace::EmitWith(world(), "Load", [&] {
         return Trace::Fields{{"ball", go->GetInstanceID()}, {"color", go->tag()}, {"bomb", true}};
     });
 }
@@ -627,7 +628,7 @@ void PlayerController::collision() {
     endCollisionPending_ = false;
     if (wasGrowing) FinishGrowIn();
     DetachAndDestroy(world(), scoreCanvas);
-    RaiseChainEvent(Collision, "Collision");
+    RaiseChainEvent(world(), Collision, "Collision");
 }
 
 void PlayerController::EndTrigger() {
@@ -647,44 +648,44 @@ engine::Routine PlayerController::RaiseEndCollisinEvent() {
     endCollisionPending_ = true;
     co_await engine::WaitSeconds(kEndCollisionDelay);
     endCollisionPending_ = false;
-    RaiseChainEvent(EndCollision, "EndCollision");
+    RaiseChainEvent(world(), EndCollision, "EndCollision");
 }
 
 void PlayerController::BeginMoveBack() {
-    RaiseChainEvent(StartMoveback, "StartMoveback");
+    RaiseChainEvent(world(), StartMoveback, "StartMoveback");
 }
 
 void PlayerController::StopMoveBack() {
-    RaiseChainEvent(FinishMoveBack, "FinishMoveBack");
+    RaiseChainEvent(world(), FinishMoveBack, "FinishMoveBack");
 }
 
 void PlayerController::EndMoveBack() {
     if (BeginNextMoveBack.HasSubscribers())
-        RaiseChainEvent(BeginNextMoveBack, "BeginNextMoveBack");
+        RaiseChainEvent(world(), BeginNextMoveBack, "BeginNextMoveBack");
     else
         onEndCollision();
 }
 
 void PlayerController::StartMoveForward() {
-    RaiseChainEvent(StartMoveToward, "StartMoveToward");
+    RaiseChainEvent(world(), StartMoveToward, "StartMoveToward");
 }
 
 void PlayerController::StartSpeedUp() {
-    RaiseChainEvent(SpeedUp, "SpeedUp");
+    RaiseChainEvent(world(), SpeedUp, "SpeedUp");
 }
 
 void PlayerController::EndSpeedUp() {
-    RaiseChainEvent(FinishSpeedUp, "FinishSpeedUp");
+    RaiseChainEvent(world(), FinishSpeedUp, "FinishSpeedUp");
 }
 
 void PlayerController::RaiseEventDie() {
-    RaiseChainEvent(PlayerDied, "PlayerDied");
+    RaiseChainEvent(world(), PlayerDied, "PlayerDied");
 }
 
 void PlayerController::Die() {
     if (isDie) return;
     isDie = true;
-    Trace::Emit("Die");
+    Trace::Emit(world(), "Die");
     if (hitPoint) hitPoint->SetActive(false);
     if (shootBall) {
         if (auto* record = shootBall->GetComponent<BallController>()) record->ResetBall();
@@ -697,7 +698,7 @@ void PlayerController::Die() {
     endCollisionPending_ = false;
     shootBallWanted_ = false;
     DetachAndDestroy(world(), scoreCanvas);
-    RaiseChainEvent(MoveWhenDie, "MoveWhenDie");
+    RaiseChainEvent(world(), MoveWhenDie, "MoveWhenDie");
     if (GameManager* gm = GameManager::Instance()) gm->SpeedUp();
 }
 

@@ -59,7 +59,7 @@ void DailyRewardController::ResetNextRewardTime() {
     StoreNextRewardTime(next);
     // The wait only: the moment itself is wall-clock time, which would make two runs of one
     // seed trace differently.
-    Trace::Emit("DailyRewardReset", {{"seconds", seconds}});
+    Trace::Emit(world(), "DailyRewardReset", {{"seconds", seconds}});
 }
 
 void DailyRewardController::StoreNextRewardTime(engine::DateTime time) {

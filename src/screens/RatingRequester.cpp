@@ -86,11 +86,11 @@ engine::Routine RatingRequester::MakeRatingRequest(float delay) {
     if (requestMode == RequestMode::GameBased) {
         int games = GetGamesPlayed();
         world().prefs().SetInt(LAST_REQUEST_GAMES_PLAYED_PPK, games);
-        Trace::Emit("RatingRequested", {{"mode", "GameBased"}, {"games", games}});
+        Trace::Emit(world(), "RatingRequested", {{"mode", "GameBased"}, {"games", games}});
     } else if (requestMode == RequestMode::TimeBased) {
         engine::DateTime now = world().app().Now();
         Utilities::StoreTime(world().prefs(), LAST_REQUEST_TIME_PPK, now);
-        Trace::Emit("RatingRequested", {{"mode", "TimeBased"}});
+        Trace::Emit(world(), "RatingRequested", {{"mode", "TimeBased"}});
     }
 }
 

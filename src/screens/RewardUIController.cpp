@@ -38,7 +38,7 @@ void RewardUIController::Close() {
 void RewardUIController::Credit() {
     if (credited_) return;
     credited_ = true;
-    Trace::Emit("RewardCredited", {{"coins", pending_}});
+    Trace::Emit(world(), "RewardCredited", {{"coins", pending_}});
     if (CoinManager* coins = CoinManager::Instance()) coins->AddCoins(pending_);
 }
 

@@ -51,7 +51,7 @@ void ScoreReporter::OnUserSignedIn() {
              // clamped, not wrapped into a negative score.
              int remote = engine::Mathf::ClampToInt32(record->value);
              int local = sm->HighScore();
-             Trace::Emit("ScoreReconciled", {{"local", local}, {"remote", remote}});
+             Trace::Emit(world(), "ScoreReconciled", {{"local", local}, {"remote", remote}});
              if (local > remote)
                  ReportScore(local, leaderboardName);
              else if (local < remote)

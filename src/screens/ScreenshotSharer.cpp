@@ -132,8 +132,9 @@ engine::Routine ScreenshotSharer::CRCaptureScreenshot() {
     if (!capturedScreenshot_)
         capturedScreenshot_ = engine::Texture::Create(target->width(), target->height());
     CopyShared(*pixels, *capturedScreenshot_);
-    Trace::Emit("Screenshot", {{"width", capturedScreenshot_->width()},
-                               {"height", capturedScreenshot_->height()}});
+    Trace::Emit(
+        world(), "Screenshot",
+        {{"width", capturedScreenshot_->width()}, {"height", capturedScreenshot_->height()}});
 }
 
 }  // namespace beadline

@@ -7,12 +7,15 @@
 namespace beadline::services {
 
 ServicesSystem::ServicesSystem(std::unique_ptr<MobileServices> services)
-    : services_(std::move(services)) {
-    // Every request and answer becomes a "Service" line of the game's trace. The layer keeps
-    // credentials out of its fields, so nothing secret reaches the trace.
+    : services_(std::move(services)) {}
+
+void ServicesSystem::Added(engine::World& world) {
+    // Every request and answer becomes a "Service" line of the world's trace. The layer keeps
+    // credentials out of its fields, so nothing secret reaches the trace. The world outlives
+    // its systems' calls into it (it drops each system from its index before destroying it).
     if (services_)
-        services_->SetTraceSink([](const std::string& call, const nlohmann::json& fields) {
-            Trace::EmitWith("Service", [&] {
+        services_->SetTraceSink([&world](const std::string& call, const nlohmann::json& fields) {
+            Trace::EmitWith(world, "Service", [&] {
                 Trace::Fields line = Trace::Fields::object();
                 line["call"] = call;
                 for (auto it = fields.begin(); it != fields.end(); ++it)

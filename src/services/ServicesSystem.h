@@ -26,6 +26,8 @@ class ServicesSystem : public engine::WorldSystem {
     // (each fed frame costs a full drawing); the recorder then keeps no clip.
     void SetFeedRecorder(bool feed) { feedRecorder_ = feed; }
 
+    // Routes the layer's requests and answers into this world's trace.
+    void Added(engine::World& world) override;
     void BeginFrame(engine::World& world) override;
     // Also hands the drawn frame to the clip recorder when it wants one.
     void EndFrame(engine::World& world) override;

@@ -29,15 +29,15 @@ TEST(TraceWriterTest, WritesGameEventsPreferenceWritesAndCountsTheRun) {
         GameManager::GameStateChanged.Raise(GameState::Playing, GameState::Prepare);
         ScoreManager::ScoreUpdated.Raise(30);
         w->prefs().SetInt("HIGHSCORE", 30);
-        Trace::Emit("Spawn", Trace::Fields{{"ball", 3}, {"color", "RedBall"}, {"speed", 1.0}});
-        Trace::Emit("Combo", Trace::Fields{{"combo", 3}, {"points", 60}, {"coins", 1}});
+        Trace::Emit(*w, "Spawn", Trace::Fields{{"ball", 3}, {"color", "RedBall"}, {"speed", 1.0}});
+        Trace::Emit(*w, "Combo", Trace::Fields{{"combo", 3}, {"points", 60}, {"coins", 1}});
         EXPECT_EQ(trace.stats().spawned, 1u);
         EXPECT_EQ(trace.stats().longestCombo, 3);
         EXPECT_EQ(trace.stats().lastScore, 30);
     }
     // Once closed nothing listens any more.
     ScoreManager::ScoreUpdated.Raise(99);
-    EXPECT_FALSE(Trace::Enabled());
+    EXPECT_FALSE(Trace::Enabled(*w));
 
     std::ifstream in(path);
     std::vector<std::string> lines;
@@ -56,7 +56,7 @@ TEST(TraceWriterTest, AnUnwritableFileIsAClearError) {
     std::string error;
     EXPECT_FALSE(trace.Open(w.dir.File("no/such/folder/run.jsonl"), *w, error));
     EXPECT_NE(error.find("run.jsonl"), std::string::npos);
-    EXPECT_FALSE(Trace::Enabled());
+    EXPECT_FALSE(Trace::Enabled(*w));
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ class ChainField : public ::testing::Test {
     EventCounter* events = nullptr;
     ScoreManager* score = nullptr;
     CoinManager* coins = nullptr;
-    TraceCapture traceCapture;
+    TraceCapture traceCapture{w};
     std::vector<TraceRecord>& trace = traceCapture.lines;
 
     // A straight run along x, a right-angle corner, and a run up y.
@@ -213,17 +213,8 @@ class ChainField : public ::testing::Test {
         return b;
     }
 
-    int CountTrace(const std::string& ev) const {
-        int n = 0;
-        for (const auto& t : trace)
-            n += t.ev == ev ? 1 : 0;
-        return n;
-    }
-    const TraceRecord* LastTrace(const std::string& ev) const {
-        for (auto it = trace.rbegin(); it != trace.rend(); ++it)
-            if (it->ev == ev) return &*it;
-        return nullptr;
-    }
+    int CountTrace(const std::string& ev) const { return traceCapture.Count(ev); }
+    const TraceRecord* LastTrace(const std::string& ev) const { return traceCapture.Last(ev); }
 
     static bool Active(const BallController* b) { return b->gameObject->activeInHierarchy(); }
 

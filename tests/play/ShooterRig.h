@@ -33,8 +33,6 @@
 
 namespace beadline::test {
 
-using ShooterTraceLine = TraceLine;
-
 struct ShooterRigOptions {
     // Chain balls without colliders never touch each other, so spawning is seen on its own.
     bool ballColliders = true;
@@ -52,8 +50,8 @@ class ShooterRig {
     engine::LogCapture log;
     GameWorld w;
     engine::Input* input = nullptr;
-    TraceCapture traceCapture{[this] { return w.world.get(); }};
-    std::vector<ShooterTraceLine>& trace = traceCapture.lines;
+    TraceCapture traceCapture{*w};
+    std::vector<TraceLine>& trace = traceCapture.lines;
     std::shared_ptr<engine::Sprite> ballSprites[3];
     std::shared_ptr<engine::Sprite> backgroundSprite;
 
@@ -92,19 +90,9 @@ class ShooterRig {
         SetPath(pts);
     }
 
-    // Frames at which the named event was traced.
-    std::vector<uint64_t> Frames(const std::string& ev) const {
-        std::vector<uint64_t> out;
-        for (const auto& r : trace)
-            if (r.ev == ev) out.push_back(r.frame);
-        return out;
-    }
-    std::vector<double> Times(const std::string& ev) const {
-        std::vector<double> out;
-        for (const auto& r : trace)
-            if (r.ev == ev) out.push_back(r.time);
-        return out;
-    }
+    // When the named event was traced (frames, game times).
+    std::vector<uint64_t> Frames(const std::string& ev) const { return traceCapture.Frames(ev); }
+    std::vector<double> Times(const std::string& ev) const { return traceCapture.Times(ev); }
     int Warnings(std::string_view fragment) const {
         int n = 0;
         for (const auto& line : log.lines())
@@ -112,13 +100,8 @@ class ShooterRig {
                  line.text.find(fragment) != std::string::npos;
         return n;
     }
-    int Count(const std::string& ev) const { return static_cast<int>(Frames(ev).size()); }
-    std::vector<std::string> Events() const {
-        std::vector<std::string> out;
-        for (const auto& r : trace)
-            out.push_back(r.ev);
-        return out;
-    }
+    int Count(const std::string& ev) const { return traceCapture.Count(ev); }
+    std::vector<std::string> Events() const { return traceCapture.Events(); }
 
     // Starts a run and steps until the opening speed-up is over and the first ball is loaded.
     void StartAndWaitForPlay() {

@@ -17,18 +17,18 @@ namespace {
 
 TEST(ServiceTrace, RequestsAndAnswersReachTheGameTraceWithoutCredentials) {
     std::vector<std::string> lines;
-    test::TraceCapture capture;
     {
         engine::World world;
+        test::TraceCapture capture(world);
         world.AddSystem<services::ServicesSystem>(std::make_unique<services::ScriptedServices>());
         services::MobileServices* s = services::ServicesSystem::Find(world);
         s->ShowBannerAd(services::BannerAdPosition::Top);
         s->UploadToGiphy("channel-user-77", "api-KEY-secret-99", {"clip.gif", "", "beadline", ""},
                          {});
         world.Step();
+        for (const test::TraceLine& l : capture.lines)
+            lines.push_back(l.ev + " " + l.fields.dump());
     }
-    for (const test::TraceLine& l : capture.lines)
-        lines.push_back(l.ev + " " + l.fields.dump());
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], R"(Service {"call":"ShowBannerAd","position":"Top"})");
     EXPECT_EQ(lines[1].rfind(R"(Service {"call":"UploadToGiphy",)", 0), 0u) << lines[1];

@@ -27,6 +27,9 @@ class WorldSystem {
     virtual void Render(World&) {}      // after LateUpdate
     virtual void EndFrame(World&) {}    // after destroys and scene loads
     virtual void SceneUnloading(World&) {}
+    // Once, when the world takes the system: a system that must reach its world later (to
+    // hand it to a callback) keeps it from here.
+    virtual void Added(World&) {}
 };
 
 // One world: the objects of the loaded scene and the ones kept across loads, the clocks,
@@ -143,6 +146,7 @@ class World {
         S* raw = s.get();
         systemIndex_[std::type_index(typeid(S))] = raw;
         systems_.push_back(std::move(s));
+        raw->Added(*this);
         return raw;
     }
     template <class S>

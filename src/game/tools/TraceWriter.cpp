@@ -47,7 +47,7 @@ bool TraceWriter::Open(const std::string& path, engine::World& world, std::strin
     }
     world_ = &world;
     listening_ = true;
-    Trace::SetSink([this](std::string_view ev, const Trace::Fields& f) { Write(ev, f); });
+    Trace::SetSink(world, [this](std::string_view ev, const Trace::Fields& f) { Write(ev, f); });
     GameManager::GameStateChanged.Add(
         nullptr, MethodKey::Of(&TraceWriter::OnGameStateChanged),
         [this](GameState n, GameState o) { OnGameStateChanged(n, o); });
@@ -95,7 +95,7 @@ TraceWriter::~TraceWriter() {
 bool TraceWriter::Close() {
     if (!listening_) return writeError_.empty();
     listening_ = false;
-    Trace::SetSink(nullptr);
+    if (world_) Trace::SetSink(*world_, nullptr);
     GameManager::GameStateChanged.Remove(nullptr, MethodKey::Of(&TraceWriter::OnGameStateChanged));
     ScoreManager::ScoreUpdated.Remove(nullptr, MethodKey::Of(&TraceWriter::OnScore));
     ScoreManager::HighscoreUpdated.Remove(nullptr, MethodKey::Of(&TraceWriter::OnHighscore));

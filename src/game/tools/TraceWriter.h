@@ -17,8 +17,10 @@ namespace beadline {
 struct Sound;
 
 // Writes a run's events as JSON lines: {"f":frame,"t":game time,"ev":name, fields...}. While
-// it lives it is the game's trace sink, listens to the game's process-wide events and mirrors
-// preference writes and warnings. One writer per process.
+// it lives it is its world's trace sink, listens to the game's process-wide events and mirrors
+// the world's preference writes and the log's warnings. The trace is per world, but those
+// events and the log are the process's: one writer at a time per process. The world must
+// outlive the writer's Close.
 class TraceWriter {
   public:
     // What the summary line reports, counted from the events whether or not a file is written.
