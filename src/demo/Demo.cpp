@@ -26,6 +26,7 @@
 #include "engine/ui/UIEventSystem.h"
 #include "game/look/BuiltinArt.h"
 #include "game/look/UiKit.h"
+#include "play/ShooterLooks.h"
 
 using namespace engine;
 
@@ -143,12 +144,13 @@ std::shared_ptr<Texture> Card(int w, int h) {
 
 namespace {
 
-const Color kCoral = Color::FromHex(0xFF6B6B);
-const Color kTeal = Color::FromHex(0x2EC4B6);
-const Color kGold = Color::FromHex(0xFFD166);
-const Color kViolet = Color::FromHex(0x9B5DE5);
-const Color kSky = Color::FromHex(0x4CC9F0);
-const Color kMint = Color::FromHex(0x80ED99);
+// The game's palette, under the names the showcase uses.
+const Color& kCoral = kit::pal::Coral;
+const Color& kTeal = kit::pal::Teal;
+const Color& kGold = kit::pal::Gold;
+const Color& kViolet = kit::pal::Violet;
+const Color& kSky = kit::pal::Sky;
+const Color& kMint = kit::pal::Mint;
 
 // --- small behaviours of the demo ---
 
@@ -232,50 +234,6 @@ struct TapSparks : Component {
         sparks->Emit(36);
     }
 };
-
-// --- building helpers ---
-
-GameObject* Node(World& w, const std::string& name, Transform* parent) {
-    GameObject* go = w.CreateGameObject(name, parent);
-    go->AddComponent<RectTransform>();
-    go->SetLayer(Layers::UI);
-    return go;
-}
-
-RectTransform* RT(GameObject* go) {
-    return go->GetComponent<RectTransform>();
-}
-
-Text* Label(World& w, Transform* parent, const std::string& name, const std::string& s, float size,
-            bool bold, Color c, TextAnchor align) {
-    GameObject* go = Node(w, name, parent);
-    RT(go)->Stretch();
-    Text* t = go->AddComponent<Text>();
-    t->text = s;
-    t->fontSize = size;
-    t->bold = bold;
-    t->color = c;
-    t->alignment = align;
-    return t;
-}
-
-Button* MakeButton(World& w, Transform* parent, const std::string& name, const std::string& text,
-                   Color color, const std::shared_ptr<Sprite>& shape, Vector2 pos, Vector2 size) {
-    GameObject* go = Node(w, name, parent);
-    RT(go)->Place({0.0f, 1.0f}, size, pos);
-    RT(go)->pivot = {0.5f, 0.5f};
-    Image* img = go->AddComponent<Image>();
-    img->sprite = shape;
-    img->type = Image::Type::Sliced;
-    img->color = color;
-    Button* b = go->AddComponent<Button>();
-    Text* t =
-        Label(w, go->transform, "Label", text, 46, true, Color::white(), TextAnchor::MiddleCenter);
-    Outline* o = t->gameObject->AddComponent<Outline>();
-    o->effectColor = Color(0, 0, 0, 0.25f);
-    o->effectDistance = {0.0f, -3.0f};
-    return b;
-}
 
 }  // namespace
 
@@ -381,23 +339,10 @@ void BuildDemoScene(World& w) {
     sr->sprite = Sprite::Create(art::Star(192, kGold, Color::FromHex(0xF4A261)), 192.0f / 1.7f);
     star->AddComponent<Spinner>();
 
-    GameObject* burst = w.CreateGameObject("Burst");
+    // The game's bomb blast, set off again and again.
+    ParticleSystem* ps = ShooterLooks::Explosion(w, 5);
+    GameObject* burst = ps->gameObject;
     burst->transform->SetPosition({-3.4f, 0.6f, 0});
-    auto* ps = burst->AddComponent<ParticleSystem>();
-    ps->shape = ParticleShape::Sphere;
-    ps->radius = 0.15f;
-    ps->burstCount = 0;
-    ps->startLifetime = 1.1f;
-    ps->lifetimeVariation = 0.35f;
-    ps->startSpeed = 3.2f;
-    ps->speedVariation = 0.6f;
-    ps->startSize = 0.42f;
-    ps->endSizeFactor = 0.15f;
-    ps->startColor = kGold;
-    ps->endColor = kCoral.WithAlpha(0.0f);
-    ps->gravity = 2.5f;
-    ps->drag = 1.2f;
-    ps->sortingOrder = 5;
     burst->AddComponent<BurstLoop>();
 
     GameObject* sparksGo = w.CreateGameObject("Tap Sparks");
@@ -428,7 +373,7 @@ void BuildDemoScene(World& w) {
     auto* wrt = score->AddComponent<RectTransform>();
     wrt->sizeDelta = {300, 120};
     Text* plus =
-        Label(w, score->transform, "Points", "+30", 76, true, kGold, TextAnchor::MiddleCenter);
+        kit::Label(w, score->transform, "Points", "+30", 76, kGold, TextAnchor::MiddleCenter, true);
     plus->gameObject->SetLayer(Layers::Default);
     auto* po = plus->gameObject->AddComponent<Outline>();
     po->effectColor = Color(0.35f, 0.12f, 0.05f, 0.7f);
@@ -439,9 +384,6 @@ void BuildDemoScene(World& w) {
     rise->AddState(rs);
 
     // --- screen UI ---
-    auto shape = kit::RoundedSprite(36.0f);
-    auto pill = kit::RoundedSprite(31.0f);
-
     GameObject* canvasGo = w.CreateGameObject("Canvas");
     canvasGo->SetLayer(Layers::UI);
     canvasGo->AddComponent<Canvas>();
@@ -449,95 +391,95 @@ void BuildDemoScene(World& w) {
     Transform* root = canvasGo->transform;
 
     // Header: title, subtitle, a ring that fills.
-    GameObject* header = Node(w, "Header", root);
-    RT(header)->SetAnchors({0, 1}, {1, 1});
-    RT(header)->pivot = {0.5f, 1.0f};
-    RT(header)->sizeDelta = {-60, 210};
-    RT(header)->anchoredPosition = {0, -30};
-    Image* hi = header->AddComponent<Image>();
-    hi->sprite = shape;
-    hi->type = Image::Type::Sliced;
-    hi->color = Color(0.05f, 0.07f, 0.15f, 0.62f);
-    Text* title = Label(w, header->transform, "Title", "BEADLINE", 84, true, Color::white(),
-                        TextAnchor::MiddleLeft);
-    RT(title->gameObject)->Stretch(56, 60, 300, 0);
+    GameObject* header =
+        kit::Panel(w, root, "Header", Color(0.05f, 0.07f, 0.15f, 0.62f), 36.0f)->gameObject;
+    kit::RT(header)->SetAnchors({0, 1}, {1, 1});
+    kit::RT(header)->pivot = {0.5f, 1.0f};
+    kit::RT(header)->sizeDelta = {-60, 210};
+    kit::RT(header)->anchoredPosition = {0, -30};
+    Text* title = kit::Label(w, header->transform, "Title", "BEADLINE", 84, Color::white(),
+                             TextAnchor::MiddleLeft, true);
+    kit::RT(title->gameObject)->Stretch(56, 60, 300, 0);
     title->gameObject->AddComponent<Outline>()->effectColor = Color(0.02f, 0.03f, 0.1f, 0.6f);
-    Text* sub = Label(w, header->transform, "Subtitle", "engine showcase", 36, false, kTeal,
-                      TextAnchor::MiddleLeft);
-    RT(sub->gameObject)->Stretch(60, 18, 300, 130);
+    Text* sub = kit::Label(w, header->transform, "Subtitle", "engine showcase", 36, kTeal,
+                           TextAnchor::MiddleLeft, false);
+    kit::RT(sub->gameObject)->Stretch(60, 18, 300, 130);
 
-    GameObject* ringBack = Node(w, "Ring Track", header->transform);
-    RT(ringBack)->Place({1.0f, 0.5f}, {150, 150}, {-40, 0});
+    GameObject* ringBack = kit::Node(w, "Ring Track", header->transform);
+    kit::RT(ringBack)->Place({1.0f, 0.5f}, {150, 150}, {-40, 0});
     auto ringTex = art::Ring(160, 16.0f);
     Image* rb = ringBack->AddComponent<Image>();
     rb->sprite = Sprite::Create(ringTex);
     rb->color = Color(1, 1, 1, 0.12f);
-    GameObject* ringGo = Node(w, "Ring", ringBack->transform);
-    RT(ringGo)->Stretch();
+    GameObject* ringGo = kit::Node(w, "Ring", ringBack->transform);
+    kit::RT(ringGo)->Stretch();
     Image* ring = ringGo->AddComponent<Image>();
     ring->sprite = Sprite::Create(ringTex);
     ring->type = Image::Type::Filled;
     ring->fillMethod = Image::FillMethod::Radial360;
     ring->color = kGold;
-    Text* pct = Label(w, ringBack->transform, "Percent", "0%", 36, true, Color::white(),
-                      TextAnchor::MiddleCenter);
+    Text* pct = kit::Label(w, ringBack->transform, "Percent", "0%", 36, Color::white(),
+                           TextAnchor::MiddleCenter, true);
     auto* rf = header->AddComponent<RingFill>();
     rf->ring = ring;
     rf->label = pct;
 
     // Bottom panel: buttons, a counter and a scrolling grid.
-    GameObject* panel = Node(w, "Panel", root);
-    RT(panel)->SetAnchors({0, 0}, {1, 0});
-    RT(panel)->pivot = {0.5f, 0.0f};
-    RT(panel)->sizeDelta = {-60, 860};
-    RT(panel)->anchoredPosition = {0, 30};
-    Image* pi = panel->AddComponent<Image>();
-    pi->sprite = shape;
-    pi->type = Image::Type::Sliced;
-    pi->color = Color(0.05f, 0.07f, 0.15f, 0.82f);
+    GameObject* panel =
+        kit::Panel(w, root, "Panel", Color(0.05f, 0.07f, 0.15f, 0.82f), 36.0f)->gameObject;
+    kit::RT(panel)->SetAnchors({0, 0}, {1, 0});
+    kit::RT(panel)->pivot = {0.5f, 0.0f};
+    kit::RT(panel)->sizeDelta = {-60, 860};
+    kit::RT(panel)->anchoredPosition = {0, 30};
 
     auto* counter = panel->AddComponent<TapCounter>();
-    Button* play =
-        MakeButton(w, panel->transform, "Play", "PLAY", kTeal, shape, {200, -105}, {320, 130});
-    Button* shop =
-        MakeButton(w, panel->transform, "Shop", "SHOP", kCoral, shape, {540, -105}, {300, 130});
-    Button* locked = MakeButton(w, panel->transform, "Locked", "LOCKED",
-                                Color(0.55f, 0.6f, 0.75f, 1), shape, {855, -105}, {270, 130});
+    // The game's own chunky buttons, placed by their centres along the panel's top.
+    auto button = [&](const char* name, const char* text, Color fill, Vector2 at, Vector2 size) {
+        kit::ButtonLook look;
+        look.text = text;
+        look.fill = fill;
+        look.size = size;
+        Button* b = kit::MakeButton(w, panel->transform, name, look);
+        kit::RT(b->gameObject)->Place({0.0f, 1.0f}, size, at);
+        kit::RT(b->gameObject)->pivot = {0.5f, 0.5f};
+        return b;
+    };
+    Button* play = button("Play", "PLAY", kTeal, {200, -105}, {320, 130});
+    Button* shop = button("Shop", "SHOP", kCoral, {540, -105}, {300, 130});
+    Button* locked = button("Locked", "LOCKED", kit::pal::Slate, {855, -105}, {270, 130});
     locked->interactable = false;
     auto* pulse = play->gameObject->AddComponent<Animator>();
     pulse->AddState(AnimState::Pulse("Idle", 1.4f, 0.05f));
     play->onClick.Subscribe(counter, &TapCounter::OnTap);
     shop->onClick.Subscribe(counter, &TapCounter::OnTap);
 
-    Text* section = Label(w, panel->transform, "Section", "COLLECTION", 36, true,
-                          Color(0.72f, 0.77f, 0.95f, 1), TextAnchor::MiddleLeft);
-    RT(section->gameObject)->SetAnchors({0, 1}, {1, 1});
-    RT(section->gameObject)->pivot = {0.5f, 1.0f};
-    RT(section->gameObject)->sizeDelta = {-100, 60};
-    RT(section->gameObject)->anchoredPosition = {0, -195};
-    Text* taps =
-        Label(w, panel->transform, "Taps", "TAPS  0", 36, true, kGold, TextAnchor::MiddleRight);
-    RT(taps->gameObject)->Place({1.0f, 1.0f}, {300, 60}, {-50, -195});
+    Text* section = kit::Label(w, panel->transform, "Section", "COLLECTION", 36,
+                               Color(0.72f, 0.77f, 0.95f, 1), TextAnchor::MiddleLeft, true);
+    kit::RT(section->gameObject)->SetAnchors({0, 1}, {1, 1});
+    kit::RT(section->gameObject)->pivot = {0.5f, 1.0f};
+    kit::RT(section->gameObject)->sizeDelta = {-100, 60};
+    kit::RT(section->gameObject)->anchoredPosition = {0, -195};
+    Text* taps = kit::Label(w, panel->transform, "Taps", "TAPS  0", 36, kGold,
+                            TextAnchor::MiddleRight, true);
+    kit::RT(taps->gameObject)->Place({1.0f, 1.0f}, {300, 60}, {-50, -195});
     counter->label = taps;
     auto* popper = taps->gameObject->AddComponent<Animator>();
     popper->AddState(AnimState::Idle("Idle"));
     popper->AddState(AnimState::Pop("Pop", 0.3f, 1.25f));
     counter->pop = popper;
 
-    GameObject* view = Node(w, "Scroll View", panel->transform);
-    RT(view)->Stretch(36, 36, 36, 270);
-    Image* vi = view->AddComponent<Image>();
-    vi->sprite = shape;
-    vi->type = Image::Type::Sliced;
-    vi->color = Color(0.0f, 0.0f, 0.02f, 0.35f);
+    GameObject* view =
+        kit::Panel(w, panel->transform, "Scroll View", Color(0.0f, 0.0f, 0.02f, 0.35f), 36.0f)
+            ->gameObject;
+    kit::RT(view)->Stretch(36, 36, 36, 270);
     auto* scroll = view->AddComponent<ScrollRect>();
-    GameObject* viewport = Node(w, "Viewport", view->transform);
-    RT(viewport)->Stretch(8, 8, 34, 8);
+    GameObject* viewport = kit::Node(w, "Viewport", view->transform);
+    kit::RT(viewport)->Stretch(8, 8, 34, 8);
     viewport->AddComponent<RectMask2D>();
-    GameObject* content = Node(w, "Content", viewport->transform);
-    RT(content)->SetAnchors({0, 1}, {1, 1});
-    RT(content)->pivot = {0.5f, 1.0f};
-    RT(content)->sizeDelta = {0, 0};
+    GameObject* content = kit::Node(w, "Content", viewport->transform);
+    kit::RT(content)->SetAnchors({0, 1}, {1, 1});
+    kit::RT(content)->pivot = {0.5f, 1.0f};
+    kit::RT(content)->sizeDelta = {0, 0};
     auto* gl = content->AddComponent<GridLayoutGroup>();
     gl->cellSize = {284, 236};
     gl->spacing = {22, 22};
@@ -546,50 +488,46 @@ void BuildDemoScene(World& w) {
     gl->constraintCount = 3;
     gl->centerHorizontally = true;
     gl->fitContentHeight = true;
-    scroll->content = RT(content);
-    scroll->viewport = RT(viewport);
+    scroll->content = kit::RT(content);
+    scroll->viewport = kit::RT(viewport);
 
     const char* names[12] = {"Coral", "Lagoon", "Sun",   "Orchid", "Sky",   "Mint",
                              "Ember", "Tide",   "Amber", "Plum",   "Frost", "Fern"};
     const int prices[12] = {0, 120, 250, 400, 600, 900, 1200, 1500, 2000, 2500, 3200, 4000};
     for (int i = 0; i < 12; ++i) {
-        GameObject* cell = Node(w, std::string("Cell ") + names[i], content->transform);
-        Image* ci = cell->AddComponent<Image>();
-        ci->sprite = shape;
-        ci->type = Image::Type::Sliced;
-        ci->color = i == 0 ? Color(0.2f, 0.36f, 0.42f, 1) : Color(0.13f, 0.16f, 0.3f, 1);
+        const Color fill = i == 0 ? Color(0.2f, 0.36f, 0.42f, 1) : Color(0.13f, 0.16f, 0.3f, 1);
+        GameObject* cell =
+            kit::Panel(w, content->transform, std::string("Cell ") + names[i], fill, 36.0f)
+                ->gameObject;
         Button* cb = cell->AddComponent<Button>();
         cb->onClick.Subscribe(counter, &TapCounter::OnTap);
-        GameObject* icon = Node(w, "Icon", cell->transform);
-        RT(icon)->Place({0.5f, 1.0f}, {112, 112}, {0, -22});
+        GameObject* icon = kit::Node(w, "Icon", cell->transform);
+        kit::RT(icon)->Place({0.5f, 1.0f}, {112, 112}, {0, -22});
         Image* ii = icon->AddComponent<Image>();
         ii->sprite = balls[i % 6];
         ii->raycastTarget = false;
-        Text* nm = Label(w, cell->transform, "Name", names[i], 34, true, Color::white(),
-                         TextAnchor::MiddleCenter);
-        RT(nm->gameObject)->Stretch(0, 56, 0, 136);
+        Text* nm = kit::Label(w, cell->transform, "Name", names[i], 34, Color::white(),
+                              TextAnchor::MiddleCenter, true);
+        kit::RT(nm->gameObject)->Stretch(0, 56, 0, 136);
         std::string price = prices[i] == 0 ? "OWNED" : "\u2605 " + std::to_string(prices[i]);
-        Text* pr = Label(w, cell->transform, "Price", price, 28, false,
-                         prices[i] == 0 ? kMint : kGold, TextAnchor::MiddleCenter);
-        RT(pr->gameObject)->Stretch(0, 14, 0, 184);
+        Text* pr = kit::Label(w, cell->transform, "Price", price, 28,
+                              prices[i] == 0 ? kMint : kGold, TextAnchor::MiddleCenter, false);
+        kit::RT(pr->gameObject)->Stretch(0, 14, 0, 184);
     }
 
-    GameObject* bar = Node(w, "Scrollbar", view->transform);
-    RT(bar)->SetAnchors({1, 0}, {1, 1});
-    RT(bar)->pivot = {1.0f, 0.5f};
-    RT(bar)->sizeDelta = {14, -40};
-    RT(bar)->anchoredPosition = {-12, 0};
-    Image* bi = bar->AddComponent<Image>();
-    bi->sprite = pill;
-    bi->type = Image::Type::Sliced;
-    bi->color = Color(1, 1, 1, 0.08f);
+    GameObject* bar =
+        kit::Panel(w, view->transform, "Scrollbar", Color(1, 1, 1, 0.08f), 31.0f)->gameObject;
+    kit::RT(bar)->SetAnchors({1, 0}, {1, 1});
+    kit::RT(bar)->pivot = {1.0f, 0.5f};
+    kit::RT(bar)->sizeDelta = {14, -40};
+    kit::RT(bar)->anchoredPosition = {-12, 0};
     auto* sb = bar->AddComponent<Scrollbar>();
-    GameObject* handle = Node(w, "Handle", bar->transform);
+    GameObject* handle = kit::Node(w, "Handle", bar->transform);
     Image* hdl = handle->AddComponent<Image>();
-    hdl->sprite = pill;
+    hdl->sprite = kit::RoundedSprite(31.0f);
     hdl->type = Image::Type::Sliced;
     hdl->color = Color(1, 1, 1, 0.45f);
-    sb->handleRect = RT(handle);
+    sb->handleRect = kit::RT(handle);
     scroll->verticalScrollbar = sb;
 }
 

@@ -131,6 +131,26 @@ void BuildScoreText(World& world, PlayerController& player, const Orders& order)
 }
 
 void BuildEffects(World& world, PlayerController& player, const Orders& order) {
+    player.scoreEffect = ShooterLooks::ScoreSparkle(world, order.effect);
+    player.explosionEffect = ShooterLooks::Explosion(world, order.effect);
+}
+
+// The end of the track: a hole over the balls, so they go into it; they fade as they sink.
+void BuildPathEnd(World& world, PlayerController& player, const Orders& order) {
+    GameObject* hole = world.CreateGameObject("Path End");
+    auto* sr = hole->AddComponent<SpriteRenderer>();
+    constexpr int kPixels = 128;
+    sr->sprite = Sprite::Create(PathEnd::HoleTexture(kPixels), kPixels / 2.2f);
+    sr->sortingOrder = order.hole;
+    hole->SetActive(false);
+    auto* end = player.gameObject->AddComponent<PathEnd>();
+    end->player = &player;
+    end->hole = hole;
+}
+
+}  // namespace
+
+ParticleSystem* ShooterLooks::ScoreSparkle(World& world, int sortingOrder) {
     GameObject* sparkleGo = world.CreateGameObject("Score Effect");
     auto* sparkle = sparkleGo->AddComponent<ParticleSystem>();
     sparkle->shape = ParticleShape::Box;
@@ -148,9 +168,11 @@ void BuildEffects(World& world, PlayerController& player, const Orders& order) {
     sparkle->drag = 1.5f;
     // The balls give the material their own picture before each burst.
     sparkle->material = Material::Create();
-    sparkle->sortingOrder = order.effect;
-    player.scoreEffect = sparkle;
+    sparkle->sortingOrder = sortingOrder;
+    return sparkle;
+}
 
+ParticleSystem* ShooterLooks::Explosion(World& world, int sortingOrder) {
     GameObject* blastGo = world.CreateGameObject("Explosion Effect");
     auto* blast = blastGo->AddComponent<ParticleSystem>();
     blast->shape = ParticleShape::Sphere;
@@ -165,24 +187,9 @@ void BuildEffects(World& world, PlayerController& player, const Orders& order) {
     blast->startColor = Color::FromHex(0xFFF1A8);
     blast->endColor = kFlame.WithAlpha(0.0f);
     blast->drag = 2.2f;
-    blast->sortingOrder = order.effect;
-    player.explosionEffect = blast;
+    blast->sortingOrder = sortingOrder;
+    return blast;
 }
-
-// The end of the track: a hole over the balls, so they go into it; they fade as they sink.
-void BuildPathEnd(World& world, PlayerController& player, const Orders& order) {
-    GameObject* hole = world.CreateGameObject("Path End");
-    auto* sr = hole->AddComponent<SpriteRenderer>();
-    constexpr int kPixels = 128;
-    sr->sprite = Sprite::Create(PathEnd::HoleTexture(kPixels), kPixels / 2.2f);
-    sr->sortingOrder = order.hole;
-    hole->SetActive(false);
-    auto* end = player.gameObject->AddComponent<PathEnd>();
-    end->player = &player;
-    end->hole = hole;
-}
-
-}  // namespace
 
 void ShooterLooks::Build(World& world, PlayerController& player, int ballOrder) {
     const Orders order(ballOrder);

@@ -2,7 +2,8 @@
 
 namespace engine {
 class World;
-}
+class ParticleSystem;
+}  // namespace engine
 
 namespace beadline {
 
@@ -16,6 +17,10 @@ class ShooterLooks {
   public:
     // `ballOrder` is the sorting order the balls draw at; the pieces are ordered around it.
     static void Build(engine::World& world, PlayerController& player, int ballOrder = 10);
+    // The two effects on objects of their own, at a drawing order (the showcase scene plays
+    // them as well): the sparkle where points are scored, the blast of a bomb.
+    static engine::ParticleSystem* ScoreSparkle(engine::World& world, int sortingOrder);
+    static engine::ParticleSystem* Explosion(engine::World& world, int sortingOrder);
 };
 
 }  // namespace beadline
