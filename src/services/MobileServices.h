@@ -249,3 +249,16 @@ class MobileServices {
 };
 
 }  // namespace beadline::services
+
+// The sharing, clip export, upload and alert operations as every backend that serves them
+// itself declares them (in its protected part): one list, so a change to one of them is made
+// here and not once per backend.
+#define BEADLINE_SERVICES_SHARING_OVERRIDES                                                        \
+    void SharePictureImpl(const ImageView& picture, const std::string& fileName,                   \
+                          const std::string& message, const std::string& subject) override;        \
+    void ShareTextImpl(const std::string& text, const std::string& subject, bool isLink) override; \
+    void ExportGifImpl(uint64_t job, std::shared_ptr<const ClipFrames> frames,                     \
+                       const GifExportOptions& options) override;                                  \
+    void UploadToGiphyImpl(uint64_t job, const GiphyUploadParams& params,                          \
+                           const std::optional<GiphyCredentials>& credentials) override;           \
+    void ShowAlertImpl(uint64_t alert, const AlertRequest& request) override;

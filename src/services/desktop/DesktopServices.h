@@ -67,14 +67,7 @@ class DesktopServices : public MobileServices {
     void CloseGameServicesScreenImpl() override { screen_ = {}; }
     bool CanRequestRatingImpl() override;
     void RequestRatingImpl() override;
-    void SharePictureImpl(const ImageView& picture, const std::string& fileName,
-                          const std::string& message, const std::string& subject) override;
-    void ShareTextImpl(const std::string& text, const std::string& subject, bool isLink) override;
-    void ExportGifImpl(uint64_t job, std::shared_ptr<const ClipFrames> frames,
-                       const GifExportOptions& options) override;
-    void UploadToGiphyImpl(uint64_t job, const GiphyUploadParams& params,
-                           const std::optional<GiphyCredentials>& credentials) override;
-    void ShowAlertImpl(uint64_t alert, const AlertRequest& request) override;
+    BEADLINE_SERVICES_SHARING_OVERRIDES
 
     // For a platform's backend built on this one (the browser's).
     engine::World& world() const { return world_; }

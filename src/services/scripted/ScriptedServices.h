@@ -81,14 +81,7 @@ class ScriptedServices : public MobileServices {
     void ShowAchievementsUIImpl() override {}
     bool CanRequestRatingImpl() override { return canRequestRating; }
     void RequestRatingImpl() override {}
-    void SharePictureImpl(const ImageView& picture, const std::string& fileName,
-                          const std::string& message, const std::string& subject) override;
-    void ShareTextImpl(const std::string& text, const std::string& subject, bool isLink) override;
-    void ExportGifImpl(uint64_t job, std::shared_ptr<const ClipFrames> frames,
-                       const GifExportOptions& options) override;
-    void UploadToGiphyImpl(uint64_t job, const GiphyUploadParams& params,
-                           const std::optional<GiphyCredentials>& credentials) override;
-    void ShowAlertImpl(uint64_t alert, const AlertRequest& request) override;
+    BEADLINE_SERVICES_SHARING_OVERRIDES
     void OnTraced(bool answer, const std::string& call, const nlohmann::json& fields) override;
 
   private:
