@@ -27,6 +27,7 @@
 #include "state/CharacterManager.h"
 #include "state/CoinManager.h"
 #include "state/LevelManager.h"
+#include "state/PlayOptions.h"
 #include "state/ScoreManager.h"
 #include "state/SoundManager.h"
 
@@ -190,7 +191,7 @@ void BuildManagers(World& w, SceneState& s) {
     GameObject* soundGo = manager("SoundManager");
     auto* sm = soundGo->AddComponent<SoundManager>();
     tuning.ApplyTo(sm);
-    for (size_t i = 0; i < 13 && i < s.content->sounds.size(); ++i)
+    for (size_t i = 0; i < SoundManager::kSlotCount && i < s.content->sounds.size(); ++i)
         sm->Slot(SoundManager::kSlotNames[i])->clip = s.content->sounds[i];
     auto source = [&](const char* name) {
         auto* src = w.CreateGameObject(name, soundGo->transform)->AddComponent<AudioSource>();
@@ -201,6 +202,7 @@ void BuildManagers(World& w, SceneState& s) {
     sm->sfxSource = source("Effects");
     sm->specialSfxSource = source("Special Effects");
 
+    tuning.ApplyTo(manager("PlayOptions")->AddComponent<PlayOptions>());
     tuning.ApplyTo(manager("AppInfo")->AddComponent<AppInfo>());
     tuning.ApplyTo(manager("PremiumFeaturesManager")->AddComponent<PremiumFeaturesManager>());
     manager("AndroidBackButtonHandler")->AddComponent<AndroidBackButtonHandler>();

@@ -56,6 +56,11 @@ void GameManager::RestartGame(float delay) {
     StartRoutine(CRRestartGame(delay));
 }
 
+void GameManager::GoHome(float delay) {
+    isRestart = false;
+    StartRoutine(CRRestartGame(delay));
+}
+
 engine::Routine GameManager::CRRestartGame(float delay) {
     co_await engine::WaitSeconds(delay);
     world().LoadScene(world().activeSceneName());

@@ -75,6 +75,9 @@ class GameManager : public SingleInstance<GameManager, InstanceRule::NewestWins>
     void StartGame();
     void GameOver();
     void RestartGame(float delay);
+    // Back to the start screen: the scene is loaded again after `delay` seconds, without the
+    // restart that would skip the start screen.
+    void GoHome(float delay);
     void HidePlayer();
     void ShowPlayer();
     void SpeedUp();

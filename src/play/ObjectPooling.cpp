@@ -50,6 +50,15 @@ void ObjectPooling::DestroyPoolObject() {
         if (engine::GameObject* go = ref.get()) world().Destroy(go);
 }
 
+const engine::GameObject* ObjectPooling::TemplateByTag(const std::string& tag) const {
+    if (pooledPackage_ < 0 || static_cast<size_t>(pooledPackage_) >= poolObject.size())
+        return nullptr;
+    for (const ObjectPoolItem& item : poolObject[static_cast<size_t>(pooledPackage_)].itemsToPool)
+        if (const engine::GameObject* tpl = item.objectToPool.get(); tpl && tpl->CompareTag(tag))
+            return tpl;
+    return nullptr;
+}
+
 engine::GameObject* ObjectPooling::GetPooledObjectByTag(const std::string& tag) {
     for (auto& ref : pooledObjects) {
         engine::GameObject* go = ref.get();

@@ -33,6 +33,8 @@ class ObjectPooling : public engine::Component {
     // An inactive copy with the tag, grown from the pooled package when its item allows; none
     // otherwise.
     engine::GameObject* GetPooledObjectByTag(const std::string& tag);
+    // The current package's template with the tag (its look), or null; nothing is copied.
+    const engine::GameObject* TemplateByTag(const std::string& tag) const;
 
     void Awake() override;
     void Start() override;

@@ -10,7 +10,9 @@
 #include "engine/scene/World.h"
 #include "play/BallController.h"
 #include "play/EditorPathScript.h"
+#include "play/GameManager.h"
 #include "play/PlayerController.h"
+#include "state/SoundManager.h"
 
 using namespace engine;
 
@@ -79,13 +81,14 @@ void PathEnd::LateUpdate() {
             // Just in front of the plane, so the plane hides what has sunk behind it.
             hole->transform->SetPosition({mouth.x, mouth.y, planeZ - 0.05f});
             // The lip takes the track's colour (the well is dark enough to stay dark).
-            if (auto* sr = hole->GetComponent<SpriteRenderer>())
-                sr->color = script ? script->colorLineRender.WithAlpha(1.0f) : Color::white();
+            rimColor_ = script ? script->colorLineRender.WithAlpha(1.0f) : Color::white();
+            if (auto* sr = hole->GetComponent<SpriteRenderer>()) sr->color = rimColor_;
         }
         if (hole->activeSelf() != found) hole->SetActive(found);
         placedFor_ = path;
         placedPoints_ = n;
     }
+    Warn();
     if (!pc->plane) return;
     const float planeZ = pc->plane->transform->position().z;
     for (BallController* ball : world().FindObjectsOfType<BallController>()) {
@@ -94,6 +97,67 @@ void PathEnd::LateUpdate() {
         const float depth = ball->transform->position().z - planeZ;
         const float alpha = depth <= 0.0f ? 1.0f : Mathf::Clamp01(1.0f - depth / fadeDepth);
         if (sr->color.a != alpha) sr->color.a = alpha;
+    }
+}
+
+}  // namespace beadline
+
+namespace beadline {
+
+float PathEnd::FrontBallSpacings() const {
+    constexpr float kFar = 1.0e9f;
+    const PlayerController* pc = player.get();
+    if (!pc || !pc->path) return kFar;
+    const auto* script = pc->path->GetComponent<EditorPathScript>();
+    if (!script || script->pathPoints.empty()) return kFar;
+    const std::vector<Vector3>& points = script->pathPoints;
+    if (measuredFor_ != pc->path.get() || measuredPoints_ != points.size()) {
+        toEnd_.assign(points.size(), 0.0f);
+        for (size_t i = points.size() - 1; i-- > 0;)
+            toEnd_[i] = toEnd_[i + 1] + Vector3::Distance(points[i], points[i + 1]);
+        measuredFor_ = pc->path.get();
+        measuredPoints_ = points.size();
+    }
+    // The run is lost when a ball heads for the last waypoint, that is, once it passes the one
+    // before it: that is the end the warning measures to.
+    const size_t lossAt = points.size() >= 2 ? points.size() - 2 : 0;
+    float best = kFar;
+    for (const BallController* ball : world().FindObjectsOfType<BallController>()) {
+        if (ball->isShootBall || ball->isBoomBall || ball->pathName != pc->path) continue;
+        if (ball->scaleMagnitude <= 0.0f) continue;
+        // A ball heads for its current waypoint; what lies beyond it is measured along the path.
+        const size_t id = static_cast<size_t>(
+            std::clamp(ball->currentWayPointID, 0, static_cast<int>(points.size()) - 1));
+        const float left = id > lossAt
+                               ? 0.0f
+                               : Vector3::Distance(ball->transform->position(), points[id]) +
+                                     toEnd_[id] - toEnd_[lossAt];
+        best = std::min(best, left / ball->scaleMagnitude);
+    }
+    return best;
+}
+
+void PathEnd::Warn() {
+    const PlayerController* pc = player.get();
+    const GameManager* gm = GameManager::Instance();
+    const bool playing = pc && gm && gm->GameState() == GameState::Playing && !pc->isDie;
+    inDanger_ = playing && FrontBallSpacings() <= dangerSpacings;
+    if (inDanger_ && time().now() - lastWarning_ >= dangerSoundInterval) {
+        lastWarning_ = time().now();
+        if (SoundManager* sound = SoundManager::Instance()) sound->PlaySound(sound->danger);
+    }
+    auto* sr = hole ? hole->GetComponent<SpriteRenderer>() : nullptr;
+    if (!sr) return;
+    if (inDanger_) {
+        // Twice a second, on the game clock: a paused game holds the pulse where it is.
+        const float beat =
+            0.5f + 0.5f * std::sin(static_cast<float>(time().now()) * 4.0f * Mathf::PI);
+        const float grow = 1.0f + 0.22f * beat;
+        hole->transform->SetLocalScale({grow, grow, 1.0f});
+        sr->color = Color::Lerp(rimColor_, Color::FromHex(0xFF3B3B), 0.45f + 0.55f * beat);
+    } else if (hole->transform->localScale().x != 1.0f || sr->color != rimColor_) {
+        hole->transform->SetLocalScale(Vector3::one());
+        sr->color = rimColor_;
     }
 }
 

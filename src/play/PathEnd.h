@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "engine/math/Color.h"
 #include "engine/scene/Component.h"
@@ -17,12 +18,23 @@ class PlayerController;
 // plane, and balls that fade into it as they sink behind the plane. The balls' own pictures
 // are drawn over the plane's (their order is higher), so without this they would pile up in
 // sight at the end of the path.
+//
+// It also warns of the loss: while the chain's front ball is within `dangerSpacings` ball
+// spacings of the end of the path, the hole pulses red and the `danger` sound plays, at most
+// once every `dangerSoundInterval` seconds of game time (a paused game stays quiet).
 class PathEnd : public engine::Component {
   public:
     engine::Ref<PlayerController> player;
     engine::Ref<engine::GameObject> hole;
     // How deep behind the plane (world units along z) a ball has faded out completely.
     float fadeDepth = 0.4f;
+    float dangerSpacings = 5.0f;
+    float dangerSoundInterval = 1.6f;
+
+    // The front chain ball's distance to the end of the path along it, in its spacings; a
+    // large value without a chain.
+    float FrontBallSpacings() const;
+    bool inDanger() const { return inDanger_; }
 
     // The hole's picture: a dark well with a white lip (tinted with the track's colour when
     // placed), `size` pixels across.
@@ -35,8 +47,17 @@ class PathEnd : public engine::Component {
     // Where the track goes through the plane.
     bool FindMouth(engine::Vector3& mouth) const;
 
+    void Warn();
+
     const void* placedFor_ = nullptr;
     size_t placedPoints_ = 0;
+    engine::Color rimColor_ = engine::Color::white();
+    // Path length from each waypoint to the last one, for the path it was measured on.
+    mutable std::vector<float> toEnd_;
+    mutable const void* measuredFor_ = nullptr;
+    mutable size_t measuredPoints_ = 0;
+    bool inDanger_ = false;
+    double lastWarning_ = -1.0e9;
 };
 
 }  // namespace beadline

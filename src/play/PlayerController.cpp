@@ -24,6 +24,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIEventSystem.h"
 #include "play/BallController.h"
 #include "play/BallRegistry.h"
 #include "play/CameraController.h"
@@ -34,6 +35,7 @@
 #include "play/PlayFieldFit.h"
 #include "state/BackGroundManager.h"
 #include "state/LevelManager.h"
+#include "state/PlayOptions.h"
 #include "state/SoundManager.h"
 
 using engine::GameObject;
@@ -61,6 +63,13 @@ constexpr double kScoreTextTime = 1.5;
 // ball is placed there; a hair short of one, so rounding in the chain's steps never costs a
 // frame.
 constexpr float kSpawnClearance = 0.99f;
+// Where the next ball sits beside the loaded one (world units) and how large it is drawn.
+constexpr Vector3 kNextBallOffset{1.05f, -0.75f, 0.0f};
+constexpr float kNextBallScale = 0.6f;
+// The hint stands this far above the shooter.
+constexpr Vector3 kHintOffset{0.0f, 1.55f, -0.5f};
+// A tap counts as on the loaded ball within this many diameters of its centre.
+constexpr float kTapReach = 0.9f;
 
 void RaiseChainEvent(const engine::World& world, const engine::Event<>& event,
                      std::string_view name) {
@@ -136,6 +145,7 @@ void PlayerController::Update() {
     if (shootBallWanted_ && !shootBall && !isDie) CreateShootBall();
     HandleInput();
     ResolveStalledHit();
+    UpdateShooterSigns();
 }
 
 void PlayerController::FixedUpdate() {
@@ -398,7 +408,54 @@ void PlayerController::HandleInput() {
     if (!isPlay || isDie) return;
     const engine::Input* input = world().GetSystem<engine::Input>();
     if (!input) return;
-    if (shootBall && input->pointerReleased() && canShoot && !isScaleUp) {
+    // A stopped game clock is the pause panel's: the shooter takes nothing then, and a press
+    // made on it (or on any button) stays the button's until it is lifted.
+    const bool paused = time().timeScale() == 0.0f;
+    const bool swapOn = SwapOn();
+    if (input->pointerPressed()) {
+        const auto* ui = world().GetSystem<engine::UIEventSystem>();
+        pressOnUi_ = paused || (ui && ui->pointerOverInteractable());
+        pressOnShooter_ = false;
+        if (swapOn && shootBall && !pressOnUi_)
+            if (engine::Camera* camera = engine::Camera::main(world())) {
+                const engine::Vector2 p = input->pressPosition();
+                const Vector3 at = camera->ScreenToWorldPoint(Vector3(p.x, p.y, 0.0f));
+                const BallController* loaded = LoadedBall();
+                const float reach =
+                    kTapReach *
+                    (loaded && loaded->scaleMagnitude > 0.0f ? loaded->scaleMagnitude : 1.0f);
+                const Vector3 d = at - shootBall->transform->position();
+                pressOnShooter_ = Vector3(d.x, d.y, 0.0f).magnitude() <= reach;
+            }
+    }
+    const bool released = input->pointerReleased();
+    if (paused || pressOnUi_) {
+        if (released) pressOnUi_ = pressOnShooter_ = false;
+        return;
+    }
+    if (swapOn && input->altPressed()) SwapBalls();
+    if (pressOnShooter_) {
+        // A press on the loaded ball is a tap until it wanders off the ball; then it aims.
+        engine::Camera* camera = engine::Camera::main(world());
+        const BallController* loaded = LoadedBall();
+        if (camera && shootBall) {
+            const engine::Vector2 p = input->pointerPosition();
+            const Vector3 at = camera->ScreenToWorldPoint(Vector3(p.x, p.y, 0.0f));
+            const float reach =
+                kTapReach *
+                (loaded && loaded->scaleMagnitude > 0.0f ? loaded->scaleMagnitude : 1.0f);
+            const Vector3 d = at - shootBall->transform->position();
+            if (Vector3(d.x, d.y, 0.0f).magnitude() > reach) pressOnShooter_ = false;
+        }
+        if (pressOnShooter_) {
+            if (released) {
+                pressOnShooter_ = false;
+                SwapBalls();
+            }
+            return;
+        }
+    }
+    if (shootBall && released && canShoot && !isScaleUp) {
         // The shot goes where the finger was lifted. A tap, or a press that began while the
         // ball grew in, never went through the aim, and the ball would fly along whatever it
         // faced (straight up for a new ball).
@@ -499,16 +556,27 @@ void PlayerController::ShootTheBall() {
             const Vector3 dir = shootBall->transform->up();
             return Trace::Fields{{"ball", shootBall->GetInstanceID()}, {"dir", {dir.x, dir.y}}};
         });
+        // The player has found out how to shoot: the hint is done with, for good.
+        if (PlayOptions* options = PlayOptions::Instance()) options->MarkHintShown();
+        if (hint) hint->SetActive(false);
     }
 }
 
 void PlayerController::CreateShootBall() {
     ObjectPooling* pool = ObjectPooling::SharedInstance();
-    const int c = world().random().Range(0, 3);
+    // The loaded ball is the one shown as next, drawn a load ahead. With fair colours a colour
+    // the chain lost since it was drawn is never loaded: it is drawn again from those left.
+    if (nextColor_ < 0) nextColor_ = DrawShotColor(ShotColorCount());
+    int c = nextColor_;
+    if (PlayOptions* options = PlayOptions::Instance();
+        options && options->IsFairColorsOn() && !ColorOnPath(c))
+        c = DrawShotColor(ShotColorCount());
+    nextColor_ = c;
     GameObject* go = pool ? pool->GetPooledObjectByTag(ColorTag(c)) : nullptr;
     BallController* ball = go ? go->GetComponent<BallController>() : nullptr;
     if (!ball) {
-        // Every ball of the colour is in play; the frame step tries again next frame.
+        // Every ball of the colour is in play; the frame step tries again next frame, with the
+        // same colour.
         shootBallWanted_ = true;
         return;
     }
@@ -517,30 +585,119 @@ void PlayerController::CreateShootBall() {
         StopRoutine(growIn_);
         FinishGrowIn();
     }
-    shootBall = go;
-    go->transform->SetPosition(ShootOrigin());
-    ShowMarkerSprite(hitPoint.get(), go);
-    go->transform->SetRotation(Quaternion::identity());
-    go->SetActive(true);
-    ball->Init();
-    MakeSolid(*go);
-    ball->isShootBall = true;
-    ball->isInterrupted = true;
-    ball->sameColorRange = 1;
-    ball->orderOfBall = 1;
+    const bool growIn = !isFirstShootBall;
+    isFirstShootBall = false;
+    nextColor_ = DrawShotColor(ShotColorCount());
+    LoadBall(*go, growIn);
+}
+
+void PlayerController::LoadBall(GameObject& go, bool growIn) {
+    BallController* ball = go.GetComponent<BallController>();
+    shootBall = &go;
+    go.transform->SetPosition(ShootOrigin());
+    ShowMarkerSprite(hitPoint.get(), &go);
+    go.transform->SetRotation(Quaternion::identity());
+    go.SetActive(true);
+    if (ball) ball->Init();
+    MakeSolid(go);
+    if (ball) {
+        ball->isShootBall = true;
+        ball->isInterrupted = true;
+        ball->sameColorRange = 1;
+        ball->orderOfBall = 1;
+    }
     if (trail) {
-        trail->transform->SetParent(go->transform, false);
+        trail->transform->SetParent(go.transform, false);
         trail->transform->SetLocalPosition(Vector3::zero());
     }
-    if (isFirstShootBall) {
-        isFirstShootBall = false;
-    } else {
-        go->transform->SetLocalScale(Vector3::one() * kGrowStartScale);
-        growIn_ = StartRoutine(ScaleUpShootBall(go));
+    if (growIn) {
+        go.transform->SetLocalScale(Vector3::one() * kGrowStartScale);
+        growIn_ = StartRoutine(ScaleUpShootBall(&go));
     }
     Trace::EmitWith(world(), "Load", [&] {
-        return Trace::Fields{{"ball", go->GetInstanceID()}, {"color", go->tag()}, {"bomb", false}};
+        return Trace::Fields{{"ball", go.GetInstanceID()},
+                             {"color", go.tag()},
+                             {"bomb", false},
+                             {"next", ColorTag(nextColor_)}};
     });
+}
+
+int PlayerController::DrawShotColor(int colorCount) {
+    colorCount = std::max(1, colorCount);
+    PlayOptions* options = PlayOptions::Instance();
+    if (options && options->IsFairColorsOn()) {
+        int present[8];
+        int n = 0;
+        for (int c = 0; c < colorCount && c < 8; ++c)
+            if (ColorOnPath(c)) present[n++] = c;
+        // An empty path (before the first spawn, or cleared) leaves every colour fair.
+        if (n > 0) return present[world().random().Range(0, n)];
+    }
+    return world().random().Range(0, colorCount);
+}
+
+bool PlayerController::ColorOnPath(int colorNumber) const {
+    const std::string& tag = ColorTag(colorNumber);
+    for (const BallController* b : BallRegistry::Of(world()).balls())
+        if (!b->isShootBall && !b->isBoomBall && b->gameObject->activeInHierarchy() &&
+            b->gameObject->CompareTag(tag))
+            return true;
+    return false;
+}
+
+bool PlayerController::SwapOn() const {
+    const PlayOptions* options = PlayOptions::Instance();
+    return options && options->IsSwapOn();
+}
+
+bool PlayerController::SwapBalls() {
+    if (!isPlay || isDie || !shootBall || shoot || isScaleUp || nextColor_ < 0) return false;
+    BallController* loaded = LoadedBall();
+    if (!loaded || loaded->isBoomBall) return false;
+    int loadedColor = -1;
+    for (int c = 0; c < 8 && loadedColor < 0; ++c)
+        if (shootBall->CompareTag(ColorTag(c))) loadedColor = c;
+    if (loadedColor < 0 || loadedColor == nextColor_) return loadedColor >= 0;
+    ObjectPooling* pool = ObjectPooling::SharedInstance();
+    GameObject* go = pool ? pool->GetPooledObjectByTag(ColorTag(nextColor_)) : nullptr;
+    if (!go || !go->GetComponent<BallController>()) return false;
+    // The loaded ball goes back to the pool as a replaced one does; the other is loaded at
+    // full size, ready at once (a swap draws nothing).
+    if (trail) trail->transform->SetParent(nullptr);
+    GameObject* old = shootBall.get();
+    if (hitPoint) hitPoint->SetActive(false);
+    if (line) line->SetEnabled(false);
+    old->SetActive(false);
+    loaded->ResetBall();
+    old->transform->SetLocalScale(Vector3::one());
+    shootBall = nullptr;
+    nextColor_ = loadedColor;
+    LoadBall(*go, false);
+    return true;
+}
+
+void PlayerController::UpdateShooterSigns() {
+    const bool inPlay = isPlay && !isDie;
+    if (GameObject* view = nextBallView.get()) {
+        const ObjectPooling* pool = ObjectPooling::SharedInstance();
+        const GameObject* look =
+            pool && nextColor_ >= 0 ? pool->TemplateByTag(ColorTag(nextColor_)) : nullptr;
+        const bool show = inPlay && look;
+        if (show) {
+            auto* sr = view->GetComponent<engine::SpriteRenderer>();
+            const engine::SpriteRenderer* from = SpriteOf(look);
+            if (sr && from && sr->sprite != from->sprite) sr->sprite = from->sprite;
+            view->transform->SetPosition(ShootOrigin() + kNextBallOffset);
+            view->transform->SetLocalScale(Vector3(kNextBallScale, kNextBallScale, 1.0f));
+        }
+        if (view->activeSelf() != show) view->SetActive(show);
+    }
+    if (GameObject* sign = hint.get()) {
+        const PlayOptions* options = PlayOptions::Instance();
+        const bool show = inPlay && shootBall && !shoot && options && !options->HintShown();
+        if (show) sign->transform->SetPosition(ShootOrigin() + kHintOffset);
+        if (sign->activeSelf() != show) sign->SetActive(show);
+    }
 }
 
 void PlayerController::CreateBoomBall() {
@@ -577,7 +734,10 @@ void PlayerController::CreateBoomBall() {
         trail->transform->SetLocalPosition(Vector3::zero());
     }
     Trace::EmitWith(world(), "Load", [&] {
-        return Trace::Fields{{"ball", go->GetInstanceID()}, {"color", go->tag()}, {"bomb", true}};
+        return Trace::Fields{{"ball", go->GetInstanceID()},
+                             {"color", go->tag()},
+                             {"bomb", true},
+                             {"next", ColorTag(nextColor_)}};
     });
 }
 

@@ -56,6 +56,10 @@ class PlayerController : public engine::Component {
     engine::Ref<engine::ParticleSystem> scoreEffect;
     engine::Ref<engine::ParticleSystem> explosionEffect;
     engine::Ref<engine::LineRenderer> line;
+    // Beside the shooter: the ball that loads after the one loaded, in its own look, smaller.
+    engine::Ref<engine::GameObject> nextBallView;
+    // Over the shooter until a new player's first shot: how to shoot.
+    engine::Ref<engine::GameObject> hint;
 
     // --- state ---
     bool shoot = false;
@@ -107,8 +111,16 @@ class PlayerController : public engine::Component {
     void DrawPredictedReflectionPattern(engine::Vector3 position, engine::Vector3 direction,
                                         int reflectionsRemaining, bool hasReflect);
     void ShootTheBall();
-    // Loads a new ball of a random colour (the first of a scene at full size).
+    // Loads the next ball (the first of a scene at full size) and draws the one after it.
     void CreateShootBall();
+    // The colour number of the ball that loads next; -1 before the first load.
+    int NextColor() const { return nextColor_; }
+    // A colour for a shot ball, from the gameplay generator: one of the run's `colorCount`
+    // colours, or with fair colours on, one of those the chain still has.
+    int DrawShotColor(int colorCount);
+    // Exchanges the loaded ball with the next one (the swap option); false when there is
+    // nothing to swap now (no ball ready, a bomb, a ball in flight or growing in).
+    bool SwapBalls();
     // Replaces the loaded ball with a bomb ball.
     void CreateBoomBall();
     engine::Routine ScaleUpShootBall(engine::Ref<engine::GameObject> ball);
@@ -151,6 +163,19 @@ class PlayerController : public engine::Component {
     bool FacePointer();
     // Ends a grow-in at full size with the spacing of a full-size ball.
     void FinishGrowIn();
+    // Makes a pooled ball the loaded one at the shooter position.
+    void LoadBall(engine::GameObject& go, bool growIn);
+    int ShotColorCount() const { return 3; }
+    bool ColorOnPath(int colorNumber) const;
+    bool SwapOn() const;
+    // The next ball beside the shooter and the new player's hint over it.
+    void UpdateShooterSigns();
+
+    int nextColor_ = -1;
+    // The current press began on a button (the pause button, a banner): it neither aims nor
+    // fires. And one that began on the loaded ball with the swap option on: a tap there swaps.
+    bool pressOnUi_ = false;
+    bool pressOnShooter_ = false;
 
     // The pool may be empty when a shot ball is wanted; the load is retried the next frame.
     bool shootBallWanted_ = false;

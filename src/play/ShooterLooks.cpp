@@ -26,9 +26,14 @@ namespace {
 // Drawing orders around the balls': the aim and the trail just under the balls (so a ball
 // covers the line's end and the tail's head), effects over them, the score text over all.
 struct Orders {
-    int trail, aim, hole, effect, scoreText;
+    int trail, aim, next, hole, effect, scoreText;
     explicit Orders(int ball)
-        : trail(ball - 1), aim(ball - 1), hole(ball + 1), effect(ball + 5), scoreText(ball + 10) {}
+        : trail(ball - 1),
+          aim(ball - 1),
+          next(ball - 2),
+          hole(ball + 1),
+          effect(ball + 5),
+          scoreText(ball + 10) {}
 };
 
 const Color kAimColor = Color::FromHex(0xFFFFFF);
@@ -130,6 +135,49 @@ void BuildScoreText(World& world, PlayerController& player, const Orders& order)
     player.addScore = text;
 }
 
+// The next ball: its own look (set each frame from the pool's templates), smaller, under the
+// chain's balls so it never hides one.
+void BuildNextBall(World& world, PlayerController& player, const Orders& order) {
+    GameObject* next = world.CreateGameObject("Next Ball");
+    next->SetLayer(Layers::IgnoreRaycast);
+    auto* sr = next->AddComponent<SpriteRenderer>();
+    sr->sortingOrder = order.next;
+    GameObject* ring = world.CreateGameObject("Halo", next->transform);
+    ring->SetLayer(Layers::IgnoreRaycast);
+    ring->transform->SetLocalScale({1.5f, 1.5f, 1.0f});
+    auto* glow = ring->AddComponent<SpriteRenderer>();
+    glow->sprite = Sprite::Create(ParticleSystem::SoftDot(), 32.0f);
+    glow->color = Color::white().WithAlpha(0.28f);
+    glow->sortingOrder = order.next - 1;
+    next->SetActive(false);
+    player.nextBallView = next;
+}
+
+// How to shoot, over the shooter, for a player who has never fired.
+void BuildHint(World& world, PlayerController& player, const Orders& order) {
+    GameObject* hint = world.CreateGameObject("Shot Hint");
+    hint->SetLayer(Layers::IgnoreRaycast);
+    hint->transform->SetLocalScale({0.01f, 0.01f, 1.0f});
+    auto* canvas = hint->AddComponent<Canvas>();
+    canvas->renderMode = Canvas::RenderMode::WorldSpace;
+    canvas->sortingOrder = order.scoreText;
+    hint->AddComponent<RectTransform>()->sizeDelta = {900.0f, 130.0f};
+    GameObject* go = world.CreateGameObject("Label", hint->transform);
+    go->AddComponent<RectTransform>()->Stretch(0.0f, 0.0f, 0.0f, 0.0f);
+    auto* label = go->AddComponent<Text>();
+    label->fontSize = 84.0f;
+    label->bold = true;
+    label->color = kGold;
+    label->alignment = TextAnchor::MiddleCenter;
+    label->wrap = false;
+    label->text = "hold, aim, release";
+    auto* edge = go->AddComponent<Outline>();
+    edge->effectColor = Color(0.05f, 0.03f, 0.12f, 0.95f);
+    edge->effectDistance = {4.0f, -4.0f};
+    hint->SetActive(false);
+    player.hint = hint;
+}
+
 void BuildEffects(World& world, PlayerController& player, const Orders& order) {
     player.scoreEffect = ShooterLooks::ScoreSparkle(world, order.effect);
     player.explosionEffect = ShooterLooks::Explosion(world, order.effect);
@@ -199,6 +247,8 @@ void ShooterLooks::Build(World& world, PlayerController& player, int ballOrder) 
     BuildScoreText(world, player, order);
     BuildEffects(world, player, order);
     BuildPathEnd(world, player, order);
+    BuildNextBall(world, player, order);
+    BuildHint(world, player, order);
 }
 
 }  // namespace beadline

@@ -17,6 +17,7 @@
 #include "screens/Utilities.h"
 #include "services/ServicesSystem.h"
 #include "state/CoinManager.h"
+#include "state/PlayOptions.h"
 #include "state/ScoreManager.h"
 #include "state/SoundManager.h"
 
@@ -203,6 +204,13 @@ void UIManager::Update() {
             Show(musicOffBtn, musicOff);
             Show(musicOnBtn, !musicOff);
         }
+        if (PlayOptions* options = PlayOptions::Instance()) {
+            const bool swap = options->IsSwapOn(), fair = options->IsFairColorsOn();
+            Show(swapOnBtn, swap);
+            Show(swapOffBtn, !swap);
+            Show(fairColorsOnBtn, fair);
+            Show(fairColorsOffBtn, !fair);
+        }
     }
 }
 
@@ -231,6 +239,10 @@ void UIManager::EndGame() {
 
 void UIManager::RestartGame() {
     if (GameManager* gm = GameManager::Instance()) gm->RestartGame(0.2f);
+}
+
+void UIManager::GoHome() {
+    if (GameManager* gm = GameManager::Instance()) gm->GoHome(0.2f);
 }
 
 void UIManager::ShowSettingsUI() {
@@ -399,6 +411,14 @@ void UIManager::ToggleSound() {
 
 void UIManager::ToggleMusic() {
     if (SoundManager* s = SoundManager::Instance()) s->ToggleMusic();
+}
+
+void UIManager::ToggleSwap() {
+    if (PlayOptions* options = PlayOptions::Instance()) options->ToggleSwap();
+}
+
+void UIManager::ToggleFairColors() {
+    if (PlayOptions* options = PlayOptions::Instance()) options->ToggleFairColors();
 }
 
 void UIManager::RateApp() {

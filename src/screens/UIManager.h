@@ -43,6 +43,11 @@ class UIManager : public engine::Component {
     engine::Ref<engine::GameObject> soundOffBtn;
     engine::Ref<engine::GameObject> musicOnBtn;
     engine::Ref<engine::GameObject> musicOffBtn;
+    // The faces of the play-option switches (swap, fair colours), like the sound switches.
+    engine::Ref<engine::GameObject> swapOnBtn;
+    engine::Ref<engine::GameObject> swapOffBtn;
+    engine::Ref<engine::GameObject> fairColorsOnBtn;
+    engine::Ref<engine::GameObject> fairColorsOffBtn;
     engine::Ref<engine::GameObject> watchRewardedAdBtn;
     engine::Ref<engine::GameObject> leaderboardBtn;
     engine::Ref<engine::GameObject> achievementBtn;
@@ -58,6 +63,8 @@ class UIManager : public engine::Component {
     void StartGame();
     void EndGame();
     void RestartGame();
+    // Leaves the finished run for the start screen.
+    void GoHome();
     void ShowStartUI();
     void ShowGameUI();
     void ShowGameOverUI();
@@ -78,6 +85,8 @@ class UIManager : public engine::Component {
     void HideShareUI();
     void ToggleSound();
     void ToggleMusic();
+    void ToggleSwap();
+    void ToggleFairColors();
     void RateApp();
     void OpenTwitterPage();
     void OpenFacebookPage();

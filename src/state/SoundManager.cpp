@@ -7,17 +7,17 @@
 
 namespace beadline {
 
-const char* const SoundManager::kSlotNames[13] = {
-    "background",      "button",         "coin",  "gameOver",     "tick",         "rewarded",
-    "unlock",          "explosionSound", "score", "shootTheBall", "hitBallSound", "hitWallSound",
-    "destroyBallSound"};
+const char* const SoundManager::kSlotNames[kSlotCount] = {
+    "background",       "button",         "coin",  "gameOver",     "tick",         "rewarded",
+    "unlock",           "explosionSound", "score", "shootTheBall", "hitBallSound", "hitWallSound",
+    "destroyBallSound", "danger"};
 
 Sound* SoundManager::Slot(const std::string& name) {
-    Sound* slots[13] = {
-        &background,      &button,         &coin,  &gameOver,     &tick,         &rewarded,
-        &unlock,          &explosionSound, &score, &shootTheBall, &hitBallSound, &hitWallSound,
-        &destroyBallSound};
-    for (int i = 0; i < 13; ++i)
+    Sound* slots[kSlotCount] = {
+        &background,       &button,         &coin,  &gameOver,     &tick,         &rewarded,
+        &unlock,           &explosionSound, &score, &shootTheBall, &hitBallSound, &hitWallSound,
+        &destroyBallSound, &danger};
+    for (int i = 0; i < kSlotCount; ++i)
         if (name == kSlotNames[i]) return slots[i];
     return nullptr;
 }

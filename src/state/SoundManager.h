@@ -36,6 +36,8 @@ class SoundManager : public SingleInstance<SoundManager> {
     int maxSimultaneousSounds = 7;
     Sound background, button, coin, gameOver, tick, rewarded, unlock, explosionSound, score,
         shootTheBall, hitBallSound, hitWallSound, destroyBallSound;
+    // The warning while the chain's front ball nears the end of the path.
+    Sound danger;
     engine::Ref<engine::AudioSource> bgmSource;
     engine::Ref<engine::AudioSource> sfxSource;
     engine::Ref<engine::AudioSource> specialSfxSource;
@@ -58,7 +60,8 @@ class SoundManager : public SingleInstance<SoundManager> {
 
     // The slot of a name ("tick", "gameOver" ...), or null.
     Sound* Slot(const std::string& name);
-    static const char* const kSlotNames[13];
+    static constexpr int kSlotCount = 14;
+    static const char* const kSlotNames[kSlotCount];
 
     // Told about every play request: the sound, whether it plays (false: dropped by the cap)
     // and its volume. The trace and tests listen.

@@ -21,6 +21,7 @@
 #include "play/PlayerController.h"
 #include "screens/AndroidBackButtonHandler.h"
 #include "screens/DailyRewardController.h"
+#include "screens/PauseController.h"
 #include "screens/ShareUIController.h"
 #include "screens/UIManager.h"
 #include "services/ServicesSystem.h"
@@ -188,7 +189,31 @@ void DrawEveryScreen(ScreensTest& t, const std::string& folder, int width, int h
     EXPECT_FALSE(ui->characterSelectionUI->activeSelf());
 
     ui->StartGame();
+    // A new player's first run: the hint over the shooter, the next ball beside it.
     shoot("playing", 4.0);
+    PlayerController* player = GameManager::Instance()->playerController.get();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->hint && player->hint->activeSelf());
+    EXPECT_TRUE(player->nextBallView && player->nextBallView->activeSelf());
+    // The pause panel. The game clock stands still under it, so the picture is taken after
+    // frames stepped by hand (the panel's own animation runs on real time).
+    auto* pause = world.FindObjectOfType<PauseController>();
+    ASSERT_NE(pause, nullptr);
+    pause->Pause();
+    for (int k = 0; k < 20; ++k)
+        world.Step();
+    {
+        AppLoop::Stop stop;
+        stop.frames = 1;
+        stop.screenshotAt = world.time().now();
+        stop.screenshotPath = folder + "/pause.png";
+        AppLoop::Result r = loop->Run(world, stop);
+        EXPECT_TRUE(r.screenshotWritten);
+        EXPECT_TRUE(LooksDrawn(stop.screenshotPath));
+        shots.push_back("pause");
+    }
+    back->GoBack();  // back resumes
+    EXPECT_FALSE(pause->IsPaused());
     if (ScoreManager* score = ScoreManager::Instance()) score->AddScore(1250);
     // The run is lost as a ball reaching the end loses it, so the sharer takes its picture.
     PlayerController::PlayerDied.Raise();
@@ -219,7 +244,7 @@ void DrawEveryScreen(ScreensTest& t, const std::string& folder, int width, int h
     shoot("achievements", 0.6);
     back->GoBack();
 
-    EXPECT_EQ(shots.size(), 17u);
+    EXPECT_EQ(shots.size(), 18u);
     if (!levels) return;
     // Each level in play, through the game's own restart with that level chosen.
     LevelManager* manager = LevelManager::Instance();
@@ -236,7 +261,7 @@ void DrawEveryScreen(ScreensTest& t, const std::string& folder, int width, int h
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         shoot("level-" + std::to_string(i + 1) + "-" + name, 6.0);
     }
-    EXPECT_EQ(shots.size(), 17u + manager->levelTests.size());
+    EXPECT_EQ(shots.size(), 18u + manager->levelTests.size());
 }
 
 TEST_F(ScreensTest, ButtonsCallTheirOperations) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // A small play field for shooter tests: one level (shooter position, a path with a spawn point,
 // a play-field plane and four walls), one background, a pool of the three ball colours, a main
 // camera, the game manager and the shooter with its real visible pieces. Every game event of
@@ -37,6 +38,8 @@ struct ShooterRigOptions {
     // Chain balls without colliders never touch each other, so spawning is seen on its own.
     bool ballColliders = true;
     int ballsPerColour = 30;
+    // More of the scene (options, the pause panel, sound), built after the game manager.
+    std::function<void(engine::World&)> more;
 };
 
 class ShooterRig {
@@ -259,6 +262,7 @@ class ShooterRig {
         gm->speedUp = 1.0f;
         gm->moveBallSpeed = 1.0f;
         gm->shootBallSpeed = 30.0f;
+        if (options_.more) options_.more(world);
     }
 };
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +34,13 @@ class App {
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
+    // The player was called away: the window lost focus or was minimised, the app went to the
+    // background, the page was hidden. Each platform's loop calls this; the game pauses a run
+    // in progress when the count moves. Only a count, so a burst of such events pauses once
+    // and a game that is already paused stays so.
+    void RequestPause() { ++pauseRequests_; }
+    uint64_t pauseRequests() const { return pauseRequests_; }
+
     double realtimeSinceStartup() const;
 
     // Local wall-clock date-time (kind Local) and universal time.
@@ -47,6 +55,7 @@ class App {
     Platform platform_;
     bool linksLive_ = false;
     bool quitRequested_ = false;
+    uint64_t pauseRequests_ = 0;
     std::vector<std::string> openedLinks_;
     std::optional<int64_t> fixedUtcMicros_;
     double fixedAtRealtime_ = 0.0;

@@ -63,6 +63,12 @@ void AppLoop::UpdateMapping() {
                                  window_->pixelWidth(), window_->pixelHeight());
 }
 
+void AppLoop::RequestPause(World& world) {
+    // A run on the virtual clock (headless, the bot, a replay) must repeat exactly: no window
+    // event may pause it.
+    if (!headless()) world.app().RequestPause();
+}
+
 bool AppLoop::PumpEvents(World& world) {
     SDL_Event e;
     bool keepGoing = true;
@@ -78,6 +84,7 @@ bool AppLoop::PumpEvents(World& world) {
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 background_ = true;
+                RequestPause(world);
                 world.time().SetPaused(true);
                 world.prefs().Save();
                 if (input_) input_->CancelPointer();
@@ -90,12 +97,16 @@ bool AppLoop::PumpEvents(World& world) {
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
                         minimised_ = true;
+                        RequestPause(world);
                         if (input_) input_->CancelPointer();
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_MAXIMIZED:
                         minimised_ = false;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        RequestPause(world);
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED:

@@ -26,7 +26,8 @@ class UIEventSystem;
 // game's target frame rate and its fixed physics steps are the world's, not the display's.
 //
 // Windowed: the real clock, paced to the target frame rate, events fed to Input, the frame
-// presented. Minimised or in the background the game clock stops; on
+// presented. Losing focus, being minimised or going to the background asks the game to pause
+// (App::RequestPause). Minimised or in the background the game clock stops; on
 // SDL_APP_WILLENTERBACKGROUND and SDL_APP_TERMINATING the clock stops and the preference
 // store is saved. Closing the window ends the run.
 // Headless: the virtual clock, the software renderer on an off-screen surface, no sleeping.
@@ -101,6 +102,8 @@ class AppLoop {
     static Window::Options PageWindow(Window::Options options);
     // False when the run must end.
     bool PumpEvents(World& world);
+    // Focus lost, minimised, in the background: the game is asked to pause.
+    void RequestPause(World& world);
     void UpdateMapping();
 
     std::unique_ptr<Window> window_;

@@ -69,7 +69,9 @@ bool AudioSystem::Sounding(const MixerVoice& voice) {
 
 void AudioSystem::FollowClock(World& world) {
     if (state_ != State::Open) return;
-    bool hold = world.time().paused();
+    // A game clock that stands still (the app in the background, or the game paused with a
+    // time scale of 0) holds the sounds with it: they go on where they stopped.
+    bool hold = world.time().paused() || world.time().timeScale() == 0.0f;
     if (hold != held_) {
         held_ = hold;
         MixerDevice::Instance().HoldOwner(this, hold);

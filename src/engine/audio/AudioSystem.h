@@ -59,7 +59,8 @@ class AudioSystem : public WorldSystem {
 
   private:
     enum class State { Untried, Open, NoDevice };
-    // A stopped world clock (the app in the background) holds this world's sounds with it.
+    // A stopped world clock (the app in the background, a time scale of 0) holds this world's
+    // sounds with it.
     void FollowClock(World& world);
 
     Settings settings_;

@@ -28,7 +28,12 @@ void Input::HandleEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             // Touches arrive on their own; SDL's mouse copies of them would press twice.
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            if (e.button.button == SDL_BUTTON_RIGHT) {
+                if (e.type == SDL_MOUSEBUTTONDOWN) altQueued_ = true;
+                break;
+            }
+            if (e.button.button != SDL_BUTTON_LEFT) break;
             if (fingerTracked_) break;
             queue_.push_back(
                 {e.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Press : PointerAction::Release,
@@ -64,6 +69,7 @@ void Input::HandleEvent(const SDL_Event& e) {
             if (!e.key.repeat &&
                 (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
                 backQueued_ = true;
+            if (!e.key.repeat && e.key.keysym.sym == SDLK_SPACE) altQueued_ = true;
             break;
         default:
             break;
@@ -76,11 +82,16 @@ void Input::CancelPointer() {
 }
 
 void Input::Schedule(uint64_t frame, PointerAction action, Vector2 position) {
-    script_.push_back({frame, action == PointerAction::Back, action, position});
+    script_.push_back(
+        {frame, action == PointerAction::Back || action == PointerAction::Alt, action, position});
 }
 
 void Input::ScheduleBack(uint64_t frame) {
-    script_.push_back({frame, true, PointerAction::Move, {}});
+    script_.push_back({frame, true, PointerAction::Back, {}});
+}
+
+void Input::ScheduleAlt(uint64_t frame) {
+    script_.push_back({frame, true, PointerAction::Alt, {}});
 }
 
 void Input::Inject(PointerAction action, Vector2 position) {
@@ -108,15 +119,20 @@ void Input::Apply(const Pending& e) {
         case PointerAction::Back:
             back_ = true;
             break;
+        case PointerAction::Alt:
+            alt_ = true;
+            break;
     }
 }
 
 void Input::BeginFrame(World& world) {
-    pressed_ = released_ = back_ = false;
+    pressed_ = released_ = back_ = alt_ = false;
     scroll_ = scrollQueued_;
     scrollQueued_ = 0.0f;
     back_ = backQueued_;
     backQueued_ = false;
+    alt_ = altQueued_;
+    altQueued_ = false;
 
     uint64_t frame = world.time().frameCount();
     // Scripted events of this frame (and any whose frame has passed) follow the real ones, in
@@ -129,7 +145,10 @@ void Input::BeginFrame(World& world) {
             if (s.frame > frame) {
                 later.push_back(s);
             } else if (s.back) {
-                back_ = true;
+                if (s.action == PointerAction::Alt)
+                    alt_ = true;
+                else
+                    back_ = true;
             } else {
                 events.push_back({s.action, s.position});
             }
@@ -141,6 +160,7 @@ void Input::BeginFrame(World& world) {
         Apply(e);
     }
     if (back_ && recorder_) recorder_(frame, PointerAction::Back, position_);
+    if (alt_ && recorder_) recorder_(frame, PointerAction::Alt, position_);
     held_ = down_;
 }
 

@@ -10,8 +10,10 @@ union SDL_Event;
 
 namespace engine {
 
-// Back is the back key; it appears only in recordings (schedule it with ScheduleBack).
-enum class PointerAction { Press, Move, Release, Back };
+// Back is the back key; it appears only in recordings (schedule it with ScheduleBack). Alt is
+// the secondary action (the right mouse button or Space on desktops), scheduled with
+// ScheduleAlt; like Back it carries no position of its own.
+enum class PointerAction { Press, Move, Release, Back, Alt };
 
 // The pointer (the first touch, or the left mouse button) and the back key (Escape on
 // desktops, the Android back key), read once a frame in the BeginFrame hook.
@@ -36,6 +38,8 @@ class Input : public WorldSystem {
     // Where the current (or last) press began.
     Vector2 pressPosition() const { return pressPosition_; }
     bool backPressed() const { return back_; }
+    // The secondary action went down this frame.
+    bool altPressed() const { return alt_; }
     // Wheel travel this frame in notches; positive scrolls the content up (away from you).
     float scrollDelta() const { return scroll_; }
 
@@ -52,9 +56,11 @@ class Input : public WorldSystem {
     // At the start of the given frame (World time frame count).
     void Schedule(uint64_t frame, PointerAction action, Vector2 position);
     void ScheduleBack(uint64_t frame);
+    void ScheduleAlt(uint64_t frame);
     // For the next frame.
     void Inject(PointerAction action, Vector2 position);
     void InjectBack() { backQueued_ = true; }
+    void InjectAlt() { altQueued_ = true; }
     void InjectScroll(float notches) { scrollQueued_ += notches; }
     size_t pendingScripted() const { return script_.size(); }
 
@@ -72,7 +78,7 @@ class Input : public WorldSystem {
     };
     struct Scripted {
         uint64_t frame;
-        bool back;
+        bool back;  // a key (Back or Alt), not a pointer event
         PointerAction action;
         Vector2 position;
     };
@@ -84,6 +90,7 @@ class Input : public WorldSystem {
     std::vector<Pending> queue_;
     std::vector<Scripted> script_;
     bool backQueued_ = false;
+    bool altQueued_ = false;
     float scrollQueued_ = 0.0f;
 
     Vector2 position_;
@@ -93,6 +100,7 @@ class Input : public WorldSystem {
     bool held_ = false;
     bool released_ = false;
     bool back_ = false;
+    bool alt_ = false;
     float scroll_ = 0.0f;
 
     int64_t finger_ = -1;  // the touch being followed, -1 for none

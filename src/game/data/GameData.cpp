@@ -122,7 +122,10 @@ bool GameData::CheckItemName(const std::string& name, std::string& why) {
                                                      "TARVO_GAMES_PLAYED",
                                                      "TARVO_LAST_REQUEST_GAMES_PLAYED",
                                                      "TARVO_INSTALL_TIMESTAMP",
-                                                     "TARVO_LAST_REQUEST_TIME"};
+                                                     "TARVO_LAST_REQUEST_TIME",
+                                                     "SWAPPREFERENCE",
+                                                     "FAIRCOLORSPREFERENCE",
+                                                     "FIRSTSHOTHINTSHOWN"};
     if (name.empty()) {
         why = "expected a name, got an empty text";
         return false;

@@ -8,6 +8,7 @@
 #include "play/GameManager.h"
 #include "screens/AppInfo.h"
 #include "state/CoinManager.h"
+#include "state/PlayOptions.h"
 
 namespace beadline {
 
@@ -40,6 +41,9 @@ static void RegisterAll(TuningRegistry& r) {
         .Add("backgroundMessage", &G::backgroundMessage)
         .Add("levelMessage", &G::levelMessage)
         .Add("characterMessage", &G::characterMessage);
+    r.Add<PlayOptions>("PlayOptions")
+        .Add("swapBalls", &PlayOptions::swapBalls)
+        .Add("fairColors", &PlayOptions::fairColors);
     r.Add<CoinManager>("CoinManager")
         .Add("initialCoins", &CoinManager::initialCoins, 0, 1000000000);
     // Ball templates: the spacing follows from the sprite, the speeds from the game manager.

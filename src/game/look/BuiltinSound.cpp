@@ -106,6 +106,14 @@ std::shared_ptr<engine::AudioClip> BuiltinSound::Make(const std::string& slot) {
         for (int i = 0; i < 3; ++i)
             s.Mix(Pluck(notes[i], 0.3, 0.5f, Waveform::Sine), i * 0.035);
         s.Mix(Synth::Noise(0.25, 13, 0.25f).LowPass(6000).Envelope({0.001, 0.08, 0.2f, 0.15}));
+    } else if (slot == "danger") {
+        // Two low pulses, like a heartbeat: urgent without drowning the play sounds.
+        s = Synth::Silence(0.45);
+        for (int i = 0; i < 2; ++i)
+            s.Mix(Synth::Tone(Waveform::Triangle, Hz(45), 0.14, 0.9f)
+                      .Envelope({0.004, 0.06, 0.4f, 0.07})
+                      .LowPass(1400),
+                  i * 0.2);
     } else if (slot == "background") {
         s = Tune();
         return s.ToClip("background");

@@ -129,6 +129,9 @@ float IconDistance(Icon icon, float x, float y) {
                 {ex + 0.05f, ey + 0.32f}, {ex + 0.05f, ey - 0.32f}, {ex - 0.34f, ey}};
             return Union(d, SdPolygon(x, y, tip) - 0.03f);
         }
+        case Icon::Pause:
+            return Union(SdBox(x, y, -0.27f, 0.0f, 0.15f, 0.58f, 0.06f),
+                         SdBox(x, y, 0.27f, 0.0f, 0.15f, 0.58f, 0.06f));
         case Icon::Home: {
             std::vector<Vector2> roof{{-0.78f, 0.05f}, {0.0f, 0.74f}, {0.78f, 0.05f}};
             float d = SdPolygon(x, y, roof) - 0.05f;

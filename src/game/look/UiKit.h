@@ -89,6 +89,7 @@ enum class Icon {
     Mail,
     Grid,
     Camera,
+    Pause,
 };
 // An icon `size` pixels square, anti-aliased, white on transparent.
 std::shared_ptr<engine::Texture> IconTexture(Icon icon, int size = 128);

@@ -120,6 +120,11 @@ void BuildCentreButtons(Build& b, GameObject* main) {
     oo->effectDistance = {0, -9};
     Bind(restart, b.ui, &UIManager::RestartGame);
     b.ui->restartBtn = restart->gameObject;
+    // The way back to the start screen from a finished run: beside play again, shown with it.
+    Button* home = RoundButton(w, restart->transform, "Home", pal::Slate, Icon::Home, 150);
+    RT(home->gameObject)->Place({0.0f, 0.5f}, {150, 157}, {-30, 0});
+    RT(home->gameObject)->pivot = {1.0f, 0.5f};
+    Bind(home, b.ui, &UIManager::GoHome);
 }
 
 void BuildOffers(Build& b, GameObject* main) {

@@ -58,6 +58,8 @@ engine::Image* Marker(engine::World& w, engine::Transform* parent, const std::st
 // buttons with the game-over dim, offers and the menu row.
 void BuildMainScreen(Build& b, engine::GameObject* main);
 void BuildSettings(Build& b, engine::GameObject* main);
+// The pause button of the playing screen and the pause panel, with their controller.
+void BuildPause(Build& b, engine::GameObject* main);
 class ShowcaseScreen;
 // The collection screen: tabs, the grid with its cells and the purchase pop-up (into `refs`).
 void BuildSelection(Build& b, ScreenRefs& refs, ShowcaseScreen* showcase);

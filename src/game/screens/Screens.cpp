@@ -77,6 +77,7 @@ void BuildScreens(World& w, const GameData& data, ScreenRefs& refs) {
     ui->mainCanvas = main;
     BuildMainScreen(b, main);
     BuildSettings(b, main);
+    BuildPause(b, main);
 
     // The showcase is drawn above the collection screen it is opened from.
     GameObject* selectionSlot = kit::Node(w, "Selection Slot", canvasGo->transform);

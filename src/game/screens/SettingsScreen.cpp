@@ -56,7 +56,10 @@ void BuildSettings(Build& b, GameObject* main) {
     Platform platform = w.app().platform();
     const bool phone = platform == Platform::Android || platform == Platform::IOS;
     GameObject* root = Node(w, "Settings", main->transform);
-    GameObject* panel = Modal(w, root, "SETTINGS", {820, phone ? 1040.0f : 880.0f}, pal::Slate);
+    // The play options sit under the sound switches, a row each.
+    constexpr float kOptions = 400.0f;
+    GameObject* panel =
+        Modal(w, root, "SETTINGS", {820, (phone ? 1040.0f : 880.0f) + kOptions}, pal::Slate);
     b.ui->settingsUI = root;
     Button* close = RoundButton(w, panel->transform, "Close", pal::Coral, Icon::Close, 110);
     RT(close->gameObject)->Place({1, 1}, {110, 116}, {30, 40});
@@ -65,13 +68,17 @@ void BuildSettings(Build& b, GameObject* main) {
               &UIManager::ToggleSound, b.ui->soundOnBtn, b.ui->soundOffBtn);
     SwitchRow(b, panel->transform, "MUSIC", -430, Icon::MusicOn, Icon::MusicOff,
               &UIManager::ToggleMusic, b.ui->musicOnBtn, b.ui->musicOffBtn);
+    SwitchRow(b, panel->transform, "SWAP", -610, Icon::Check, Icon::Close, &UIManager::ToggleSwap,
+              b.ui->swapOnBtn, b.ui->swapOffBtn);
+    SwitchRow(b, panel->transform, "FAIR COLOURS", -790, Icon::Check, Icon::Close,
+              &UIManager::ToggleFairColors, b.ui->fairColorsOnBtn, b.ui->fairColorsOffBtn);
     Text* follow = kit::Label(w, panel->transform, "Follow", "FOLLOW US", type::Small, pal::Muted);
-    RT(follow->gameObject)->Place({0.5f, 1.0f}, {700, 60}, {0, -580});
+    RT(follow->gameObject)->Place({0.5f, 1.0f}, {700, 60}, {0, -580 - kOptions});
     Button* bird = RoundButton(w, panel->transform, "Twitter", pal::Sky, Icon::Bird, 140);
-    RT(bird->gameObject)->Place({0.5f, 1.0f}, {140, 147}, {-100, -660});
+    RT(bird->gameObject)->Place({0.5f, 1.0f}, {140, 147}, {-100, -660 - kOptions});
     Bind(bird, b.ui, &UIManager::OpenTwitterPage);
     Button* friends = RoundButton(w, panel->transform, "Facebook", pal::Violet, Icon::Book, 140);
-    RT(friends->gameObject)->Place({0.5f, 1.0f}, {140, 147}, {100, -660});
+    RT(friends->gameObject)->Place({0.5f, 1.0f}, {140, 147}, {100, -660 - kOptions});
     Bind(friends, b.ui, &UIManager::OpenFacebookPage);
     if (phone) {
         Button* rate = PillButton(w, panel->transform, "Rate", "RATE US", pal::Gold, Icon::Star,

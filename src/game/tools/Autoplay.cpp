@@ -12,6 +12,7 @@
 #include "play/BallController.h"
 #include "play/GameManager.h"
 #include "play/PlayerController.h"
+#include "screens/PauseController.h"
 
 namespace beadline {
 
@@ -195,6 +196,10 @@ void Autoplay::BeginFrame(engine::World& world) {
 
     PlayerController* player = gm->playerController.get();
     if (!player || gm->GameState() != GameState::Playing) return;
+    // The bot never leaves a run paused (a press of its may land on the pause button).
+    if (world.time().timeScale() == 0.0f)
+        if (auto* pause = world.FindObjectOfType<PauseController>(); pause && pause->IsPaused())
+            pause->Resume();
 
     if (phase_ == Phase::Holding) {
         if (++held_ < settings_.holdFrames) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -14,7 +15,7 @@ namespace beadline {
 
 namespace {
 
-const char* const kActions[] = {"press", "move", "release", "back"};
+const char* const kActions[] = {"press", "move", "release", "back", "alt"};
 
 bool ValidUtf8(const std::string& s) {
     const size_t n = s.size();
@@ -154,7 +155,7 @@ bool Recording::Load(const std::string& path, Recording& out, std::string& error
         lastFrame = ev.frame;
         std::string action = e[1];
         bool known = false;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < static_cast<int>(std::size(kActions)); ++i)
             if (action == kActions[i]) {
                 ev.action = static_cast<engine::PointerAction>(i);
                 known = true;
