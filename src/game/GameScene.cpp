@@ -48,18 +48,28 @@ std::shared_ptr<Sprite> SpriteOf(std::shared_ptr<Texture> texture, float pixelsP
 
 }  // namespace
 
+int GameScene::BallColors(const GameData& data) {
+    int colors = data.tuning.IntOr("GameManager", "colorCount", GameManager::kMinColors);
+    for (const LevelDef& level : data.levels)
+        if (level.colorCount) colors = std::max(colors, *level.colorCount);
+    return std::clamp(colors, GameManager::kMinColors, GameManager::kMaxColors);
+}
+
 std::shared_ptr<GameContent> GameContent::Make(const GameData& data) {
     auto c = std::make_shared<GameContent>();
     const std::string art = data.folder + "/art";
     const float ballPpu = static_cast<float>(BuiltinArt::kBallSize);  // one world unit wide
+    // Colours beyond the three every level has are made only when a level plays them, so data
+    // without such a level builds the very objects it always did (and plays the same runs).
+    c->ballColors = GameScene::BallColors(data);
     for (const CharacterDef& ch : data.characters) {
         CharacterLook look;
         look.name = ch.name;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < c->ballColors; ++i) {
             std::string name = ch.name + "_" + GameScene::kBallTags[i];
             auto tex = BuiltinArt::Replaceable(
                 art, name, BuiltinArt::Ball(ch.style, static_cast<BuiltinArt::BallColor>(i)));
-            look.balls[i] = SpriteOf(tex, ballPpu, name);
+            look.balls.push_back(SpriteOf(tex, ballPpu, name));
         }
         c->characters.push_back(std::move(look));
     }
@@ -132,7 +142,7 @@ void BuildLibrary(World& w, SceneState& s) {
     for (size_t c = 0; c < s.content->characters.size(); ++c) {
         const auto& look = s.content->characters[c];
         std::vector<Ref<GameObject>> set;
-        for (int i = 0; i < 3; ++i) {
+        for (size_t i = 0; i < look.balls.size(); ++i) {
             GameObject* ball = KeptTemplate(w, look.name + " " + GameScene::kBallTags[i]);
             ball->SetTag(GameScene::kBallTags[i]);
             auto* r = ball->AddComponent<SpriteRenderer>();

@@ -19,9 +19,13 @@ namespace beadline {
 struct GameContent {
     struct CharacterLook {
         std::string name;
-        std::shared_ptr<engine::Sprite> balls[3];  // RedBall, GreenBall, YellowBall
+        // By colour number: RedBall, GreenBall, YellowBall, BlueBall, PurpleBall; only the
+        // colours the data plays with are drawn (ballColors).
+        std::vector<std::shared_ptr<engine::Sprite>> balls;
     };
     std::vector<CharacterLook> characters;
+    // Colours the game data plays with: the most any level (or the game's tuning) asks for.
+    int ballColors = 3;
     std::vector<std::shared_ptr<engine::Sprite>> backgrounds;  // one per background, full field
     std::shared_ptr<engine::Sprite> bomb;
     std::shared_ptr<engine::Sprite> coin;
@@ -54,7 +58,10 @@ class GameScene {
     // Registers the builder under kName. The data and content must outlive the world.
     static void Register(engine::World& world, std::shared_ptr<const GameData> data,
                          std::shared_ptr<const GameContent> content, GameSceneOptions options);
-    static constexpr const char* kBallTags[3] = {"RedBall", "GreenBall", "YellowBall"};
+    static constexpr const char* kBallTags[5] = {"RedBall", "GreenBall", "YellowBall", "BlueBall",
+                                                 "PurpleBall"};
+    // Colours the data plays with: the game's colour count and every level's own.
+    static int BallColors(const GameData& data);
 };
 
 }  // namespace beadline

@@ -20,6 +20,7 @@
 #include "game/GameScene.h"
 #include "game/data/GameData.h"
 #include "game/tools/Autoplay.h"
+#include "game/tools/Balance.h"
 #include "game/tools/ChainIntegrity.h"
 #include "game/tools/CommandLine.h"
 #include "game/tools/LevelTool.h"
@@ -32,6 +33,7 @@
 #include "screens/AchievementUnlocker.h"
 #include "services/PlatformServices.h"
 #include "services/ServicesSystem.h"
+#include "state/CoinManager.h"
 #include "state/ScoreManager.h"
 
 namespace beadline {
@@ -100,6 +102,9 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
     // The level tool runs on its own: no window, no world, no preference store.
     if (!args.empty() && args[0] == "level")
         return RunLevelTool(std::vector<std::string>(args.begin() + 1, args.end()), io.out, io.err);
+    if (!args.empty() && args[0] == "balance")
+        return RunBalanceTool(std::vector<std::string>(args.begin() + 1, args.end()), io.out,
+                              io.err);
     CommandLine cl;
     std::string error;
     if (!CommandLine::Parse(args, cl, error)) {
@@ -212,6 +217,11 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
         Autoplay::Settings botSettings;
         botSettings.runs = cl.runs;
         botSettings.seed = cl.seed;
+        if (!cl.skill.empty()) {
+            Autoplay::Skill skill;
+            if (!Autoplay::ParseSkill(cl.skill, skill, error)) return Fail(error);
+            botSettings.skill = skill;
+        }
         bot = world.AddSystem<Autoplay>(botSettings);
     }
 
@@ -228,6 +238,9 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
     GameScene::Register(world, data, content, sceneOptions);
     world.RegisterScene(kDemoSceneName, BuildDemoScene);
     world.LoadSceneNow(cl.demo ? kDemoSceneName : GameScene::kName);
+    // Coins the runs earned, for the summary: the store may start with some.
+    const CoinManager* coinsAtStart = CoinManager::Instance();
+    const long long startCoins = coinsAtStart ? coinsAtStart->Coins() : 0;
 
     engine::AppLoop::Stop stop;
     stop.frames = cl.frames;
@@ -265,14 +278,16 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
     std::fprintf(io.out,
                  "summary frames=%llu game_seconds=%.3f wall_seconds=%.3f speed=%.1fx score=%d "
                  "spawned=%llu shots=%llu matches=%llu longest_combo=%d peak_balls=%d games=%d "
-                 "overlap=%.4f under_three=%llu peak_memory_mb=%.1f\n",
+                 "overlap=%.4f under_three=%llu peak_memory_mb=%.1f coins=%lld won=%d\n",
                  static_cast<unsigned long long>(r.frames), r.gameSeconds, r.wallSeconds,
                  r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0, st.lastScore,
                  static_cast<unsigned long long>(st.spawned),
                  static_cast<unsigned long long>(st.shots),
                  static_cast<unsigned long long>(st.matches), st.longestCombo, st.peakBallsOnPath,
                  GameManager::GameCount(), integrity->worstEver().overlap,
-                 static_cast<unsigned long long>(st.destroysUnderThree), PeakMemoryMb());
+                 static_cast<unsigned long long>(st.destroysUnderThree), PeakMemoryMb(),
+                 (CoinManager::Instance() ? CoinManager::Instance()->Coins() : 0) - startCoins,
+                 GameManager::Instance() && GameManager::Instance()->levelWon() ? 1 : 0);
     // The bot's runs, each with its score, and the run a stop cut short (the cap, --seconds,
     // a screenshot) with the score it had then.
     const bool cut = bot && !bot->done() && !r.closed;

@@ -45,6 +45,7 @@ void BallController::DestroySameColorBall(bool callNextMoveBack, Destruction& re
     LeavePlay();
     ++record.removed;
     const int count = record.removed;
+    if (PlayerController* shooter = Shooter()) shooter->NoteCleared(count);
     Trace::EmitWith(world(), "Destroy", [&] {
         return Trace::Fields{{"node", node}, {"count", count}};
     });
@@ -337,11 +338,14 @@ void BallController::BlowUp(Vector3 center, float radius) {
     for (auto& s : notExplosiveBallBehind)
         s->CountSameColorRangeBackWard(1);
 
+    int blown = 0;
     for (auto& x : blast) {
         if (!x) continue;
         x->Unlink();
         x->LeavePlay();
+        ++blown;
     }
+    if (shooter) shooter->NoteCleared(blown);
     const int k = static_cast<int>(hits.size());
     Trace::EmitWith(world(), "Bomb", [&] { return Trace::Fields{{"colliders", k}}; });
 

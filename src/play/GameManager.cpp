@@ -1,8 +1,12 @@
 #include "play/GameManager.h"
 
+#include <algorithm>
+
+#include "base/Trace.h"
 #include "engine/math/Mathf.h"
 #include "engine/scene/World.h"
 #include "play/PlayerController.h"
+#include "state/Level.h"
 #include "state/ScoreManager.h"
 #include "state/SoundManager.h"
 
@@ -101,6 +105,40 @@ void GameManager::StopSpeedUp() {
     pc->EndSpeedUp();
     pc->CreateShootBall();
     pc->isPlay = true;
+}
+
+void GameManager::UseLevel(const Level* level) {
+    if (!hasGameValues_) {
+        hasGameValues_ = true;
+        gameMoveBallSpeed_ = moveBallSpeed;
+        gameColorCount_ = colorCount;
+        gameGoal_ = goal;
+    }
+    moveBallSpeed =
+        level && level->moveBallSpeed > 0.0f ? level->moveBallSpeed : gameMoveBallSpeed_;
+    colorCount = level && level->colorCount > 0 ? level->colorCount : gameColorCount_;
+    goal = level && level->goal >= 0 ? level->goal : gameGoal_;
+}
+
+int GameManager::ColorCount() const {
+    return std::clamp(colorCount, kMinColors, kMaxColors);
+}
+
+void GameManager::WinLevel() {
+    if (_gameState != ::beadline::GameState::Playing) return;
+    levelWon_ = true;
+    Trace::EmitWith(world(), "LevelComplete", [&] {
+        int score = 0;
+        if (ScoreManager* sm = ScoreManager::Instance()) score = sm->Score();
+        return Trace::Fields{{"score", score}, {"goal", goal}};
+    });
+    // The run ends as a lost one does (every listener of the end of a run sees GameOver), with
+    // a cheer instead of the game-over sound.
+    SoundManager* sound = SoundManager::Instance();
+    if (sound && sound->background.clip) sound->StopMusic();
+    if (sound) sound->PlaySound(sound->rewarded);
+    SetGameState(::beadline::GameState::GameOver);
+    _gameCount = engine::Mathf::ClampToInt32(static_cast<int64_t>(_gameCount) + 1);
 }
 
 engine::Routine GameManager::Delay() {

@@ -12,6 +12,7 @@
 namespace beadline {
 
 class PlayerController;
+class Level;
 
 // The game manager's tuning values that chain behaviour reads, with their defaults: the one
 // place these defaults are written. The game manager's fields start from them, and the balls
@@ -61,6 +62,13 @@ class GameManager : public SingleInstance<GameManager, InstanceRule::NewestWins>
     std::string backgroundMessage = "Do you want to unlock this background?";
     std::string levelMessage = "Do you want to unlock this level?";
     std::string characterMessage = "Do you want to unlock this model?";
+    // Colours a run draws its balls from (the first colorCount of ColorTag's list).
+    int colorCount = kMinColors;
+    // Balls to clear for the level to be won: then spawning stops and clearing the rest of
+    // the chain wins. 0: endless, the run lasts until a ball reaches the end.
+    int goal = 0;
+    static constexpr int kMinColors = 3;
+    static constexpr int kMaxColors = 5;
 
     // --- scene references ---
     engine::Ref<PlayerController> playerController;
@@ -70,6 +78,17 @@ class GameManager : public SingleInstance<GameManager, InstanceRule::NewestWins>
     const std::string& ScreenShootPath() const { return screenShootPath_; }
 
     ::beadline::GameState GameState() const { return _gameState; }
+
+    // The run's values of the level now on the field: a level's own chain speed, colour count
+    // and goal replace the game's, and a level that sets none plays with the game's. The
+    // game's values are kept from the first call, so choosing another level on the start
+    // screen never carries the last one's values over.
+    void UseLevel(const Level* level);
+    // The run's colour count, always within the colours the ball packages have.
+    int ColorCount() const;
+    // The level's goal was met and the chain cleared: the run ends as won.
+    void WinLevel();
+    bool levelWon() const { return levelWon_; }
 
     void PrepareGame();
     void StartGame();
@@ -94,6 +113,11 @@ class GameManager : public SingleInstance<GameManager, InstanceRule::NewestWins>
     engine::Routine Delay();
 
     static inline int _gameCount = 0;
+    bool levelWon_ = false;
+    bool hasGameValues_ = false;
+    float gameMoveBallSpeed_ = 0.0f;
+    int gameColorCount_ = kMinColors;
+    int gameGoal_ = 0;
     ::beadline::GameState _gameState = ::beadline::GameState::Prepare;
     std::string screenShootPath_ = "Assets/_Quellin/ScreenShot/";
     Subscriptions subscriptions_;  // added in OnEnable, dropped in OnDisable

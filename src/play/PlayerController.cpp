@@ -9,6 +9,7 @@
 #include "base/Trace.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
@@ -34,6 +35,7 @@
 #include "play/ObjectPooling.h"
 #include "play/PlayFieldFit.h"
 #include "state/BackGroundManager.h"
+#include "state/Level.h"
 #include "state/LevelManager.h"
 #include "state/PlayOptions.h"
 #include "state/SoundManager.h"
@@ -116,8 +118,45 @@ void DetachAndDestroy(engine::World& world, engine::Ref<GameObject>& object) {
 }  // namespace
 
 const std::string& PlayerController::ColorTag(int colorNumber) {
-    static const std::string tags[3] = {"RedBall", "GreenBall", "YellowBall"};
-    return tags[std::clamp(colorNumber, 0, 2)];
+    static const std::string tags[GameManager::kMaxColors] = {"RedBall", "GreenBall", "YellowBall",
+                                                              "BlueBall", "PurpleBall"};
+    return tags[std::clamp(colorNumber, 0, GameManager::kMaxColors - 1)];
+}
+
+int PlayerController::ColorCount() const {
+    const GameManager* gm = GameManager::Instance();
+    return gm ? gm->ColorCount() : GameManager::kMinColors;
+}
+
+void PlayerController::NoteCleared(int balls) {
+    if (balls > 0)
+        ballsCleared = engine::Mathf::ClampToInt32(static_cast<int64_t>(ballsCleared) + balls);
+}
+
+bool PlayerController::GoalReached() const {
+    const GameManager* gm = GameManager::Instance();
+    return gm && gm->goal > 0 && ballsCleared >= gm->goal;
+}
+
+void PlayerController::CheckLevelCleared() {
+    if (isDie || !isPlay || shoot || !canShoot || !GoalReached()) return;
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->GameState() != GameState::Playing) return;
+    for (const BallController* b : BallRegistry::Of(world()).balls())
+        if (b->gameObject->activeInHierarchy() && !b->isShootBall && !b->isBoomBall) return;
+    // The chain is gone and nothing is in flight: the level is won. The loaded ball goes back
+    // to the pool as it does at a loss, and nothing more can be fired.
+    isPlay = false;
+    if (hitPoint) hitPoint->SetActive(false);
+    if (shootBall) {
+        if (auto* record = shootBall->GetComponent<BallController>()) record->ResetBall();
+        shootBall->transform->SetLocalScale(Vector3::one());
+        shootBall->SetActive(false);
+        shootBall = nullptr;
+    }
+    if (line) line->SetEnabled(false);
+    StopAllRoutines();
+    gm->WinLevel();
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -146,6 +185,7 @@ void PlayerController::Update() {
     HandleInput();
     ResolveStalledHit();
     UpdateShooterSigns();
+    CheckLevelCleared();
 }
 
 void PlayerController::FixedUpdate() {
@@ -170,6 +210,7 @@ void PlayerController::instantiateNewLevel(int levelID) {
     Vector3 at = planePosition ? planePosition->position() : Vector3::zero();
     level = world().Instantiate(levelTemplate.get(), at, Quaternion::identity());
     if (!level) return;
+    if (GameManager* gm = GameManager::Instance()) gm->UseLevel(level->GetComponent<Level>());
     for (Transform* child : level->transform->children())
         if (child->gameObject->name() == "Plane") plane = child->gameObject;
     if (plane)
@@ -328,7 +369,9 @@ bool PlayerController::SpawnPointClear() {
 void PlayerController::CreateBall() {
     ObjectPooling* pool = ObjectPooling::SharedInstance();
     if (!pool) return;
-    const int c = world().random().Range(0, 3);
+    // Once the goal is met the chain gets no more balls: what is left must be cleared.
+    if (GoalReached()) return;
+    const int c = world().random().Range(0, ColorCount());
     GameObject* go = pool->GetPooledObjectByTag(ColorTag(c));
     BallController* ball = go ? go->GetComponent<BallController>() : nullptr;
     // An exhausted pool skips this spawn; the next interval tries again.

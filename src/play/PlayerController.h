@@ -88,8 +88,18 @@ class PlayerController : public engine::Component {
     bool canShoot = true;
     bool isScaleUp = false;
 
-    // Colour tags of the three ball colours, by colour number.
+    // Colour tags of the ball colours, by colour number (0 to GameManager::kMaxColors - 1).
     static const std::string& ColorTag(int colorNumber);
+    // Colours the run draws from: the first ColorCount() of ColorTag's list (3 without a game
+    // manager).
+    int ColorCount() const;
+
+    // --- the level's goal ---
+    // Balls cleared from the chain in this run (matches and bombs).
+    int ballsCleared = 0;
+    void NoteCleared(int balls);
+    // The level's goal is met: no ball spawns any more.
+    bool GoalReached() const;
 
     // --- level set-up and spawning ---
     void instantiateNewLevel(int levelID);
@@ -165,7 +175,7 @@ class PlayerController : public engine::Component {
     void FinishGrowIn();
     // Makes a pooled ball the loaded one at the shooter position.
     void LoadBall(engine::GameObject& go, bool growIn);
-    int ShotColorCount() const { return 3; }
+    int ShotColorCount() const { return ColorCount(); }
     bool ColorOnPath(int colorNumber) const;
     bool SwapOn() const;
     // The next ball beside the shooter and the new player's hint over it.
@@ -176,6 +186,8 @@ class PlayerController : public engine::Component {
     // fires. And one that began on the loaded ball with the swap option on: a tap there swaps.
     bool pressOnUi_ = false;
     bool pressOnShooter_ = false;
+    // Ends the run as won once the goal is met and no chain ball is left.
+    void CheckLevelCleared();
 
     // The pool may be empty when a shot ball is wanted; the load is retried the next frame.
     bool shootBallWanted_ = false;

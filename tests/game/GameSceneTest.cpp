@@ -47,8 +47,11 @@ TEST_F(GameSceneTest, BuildsTheManagersAndWaitsOnTheStartScreen) {
     for (const char* slot : SoundManager::kSlotNames)
         EXPECT_TRUE(SoundManager::Instance()->Slot(slot)->clip) << slot;
     ASSERT_NE(ObjectPooling::SharedInstance(), nullptr);
-    for (const char* tag : GameScene::kBallTags)
-        EXPECT_NE(ObjectPooling::SharedInstance()->GetPooledObjectByTag(tag), nullptr) << tag;
+    // Every colour the data plays with has its balls in the pool.
+    for (int c = 0; c < GameScene::BallColors(*data_); ++c)
+        EXPECT_NE(ObjectPooling::SharedInstance()->GetPooledObjectByTag(GameScene::kBallTags[c]),
+                  nullptr)
+            << GameScene::kBallTags[c];
     // The played tuning comes from the data, not the construction defaults.
     EXPECT_FLOAT_EQ(GameManager::Instance()->moveBallSpeed,
                     data_->tuning.values.at("GameManager").at("moveBallSpeed").get<float>());

@@ -138,6 +138,18 @@ TEST(LevelData, FileFaultsNameTheFileAndTheField) {
              j["shooter"] = {0, -1e4};
          },
          "square.json: shooter: expected a point within the play area"},
+        // A level's own run values keep to the game manager's ranges.
+        {"too many colours", [](json& j) { j["colorCount"] = 6; },
+         "square.json: colorCount: expected a whole number from 3 to 5, got 6"},
+        {"too few colours", [](json& j) { j["colorCount"] = 2; },
+         "square.json: colorCount: expected a whole number from 3 to 5, got 2"},
+        {"standing chain", [](json& j) { j["moveBallSpeed"] = 0; },
+         "square.json: moveBallSpeed: expected a number from 0.01 to 100, got 0"},
+        {"speed as text", [](json& j) { j["moveBallSpeed"] = "fast"; },
+         "square.json: moveBallSpeed: "},
+        {"negative goal", [](json& j) { j["goal"] = -5; },
+         "square.json: goal: expected a whole number from 0 to 100000, got -5"},
+        {"fractional goal", [](json& j) { j["goal"] = 2.5; }, "square.json: goal: "},
         {"too many samples",
          [](json& j) {
              j["path"]["SEGMENT_COUNT"] = 1000;
@@ -156,6 +168,26 @@ TEST(LevelData, FileFaultsNameTheFileAndTheField) {
         EXPECT_NE(AllOf(errors).find(c.message), std::string::npos) << c.what << ":\n"
                                                                     << AllOf(errors);
     }
+}
+
+TEST(LevelData, ALevelsOwnRunValuesReachItsRecordAndUnsetOnesStayUnset) {
+    engine::World world(engine::ClockMode::Virtual, 1);
+    std::vector<std::string> errors;
+    LevelDef plain, own;
+    ASSERT_TRUE(LevelData::Parse("square.json", SquareLevel(), plain, errors)) << AllOf(errors);
+    json doc = SquareLevel();
+    doc["moveBallSpeed"] = 1.75;
+    doc["colorCount"] = 5;
+    doc["goal"] = 0;  // endless, said out loud
+    ASSERT_TRUE(LevelData::Parse("square.json", doc, own, errors)) << AllOf(errors);
+    const Level* p = LevelData::Build(world, plain, 0, true)->GetComponent<Level>();
+    const Level* o = LevelData::Build(world, own, 1, true)->GetComponent<Level>();
+    EXPECT_EQ(p->moveBallSpeed, 0.0f);
+    EXPECT_EQ(p->colorCount, 0);
+    EXPECT_EQ(p->goal, -1);
+    EXPECT_EQ(o->moveBallSpeed, 1.75f);
+    EXPECT_EQ(o->colorCount, 5);
+    EXPECT_EQ(o->goal, 0);
 }
 
 TEST(LevelData, ASyntaxErrorNamesTheLineAndColumn) {

@@ -346,6 +346,13 @@ bool GameData::LoadLevels(const std::string& levelFile, std::vector<std::string>
                                  "\" is also a character's name; item names must differ");
     }
     if (errors.size() != before) return false;
+    // A value set for the run (--set, a recording) wins over every level's own, so a run can
+    // be tuned the same way on every level.
+    for (LevelDef& level : loaded) {
+        if (tuning.Overridden("GameManager", "moveBallSpeed")) level.moveBallSpeed.reset();
+        if (tuning.Overridden("GameManager", "colorCount")) level.colorCount.reset();
+        if (tuning.Overridden("GameManager", "goal")) level.goal.reset();
+    }
     levels = std::move(loaded);
     return true;
 }

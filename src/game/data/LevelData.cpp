@@ -192,9 +192,29 @@ bool ParseChecked(const std::string& file, const json& doc, LevelDef& out,
     LevelDef def;
     def.file = file;
     Reader top(file, "", doc, errors);
-    if (!top.IsObject(
-            {"name", "price", "free", "shooter", "plane", "walls", "recycleZones", "path"}))
+    if (!top.IsObject({"name", "price", "free", "shooter", "plane", "walls", "recycleZones", "path",
+                       "moveBallSpeed", "colorCount", "goal"}))
         return false;
+    // The run values take the game manager's own ranges, so a level can ask for nothing the
+    // game data could not.
+    const TuningTable* run = TuningRegistry::Get().Find("GameManager");
+    auto runValue = [&](const char* key, auto& into) {
+        if (!top.Has(key) || !run) return;
+        std::string err;
+        typename std::decay_t<decltype(into)>::value_type value{};
+        // Checked against the range first (no object needed), then read.
+        if (!run->Set(nullptr, key, doc[key], err) || !TuningTable::Convert(doc[key], value, err)) {
+            // The table names its own field; the level's message names the level's.
+            const std::string own = std::string("GameManager.") + key + ": ";
+            if (err.rfind(own, 0) == 0) err.erase(0, own.size());
+            top.Fail(key, err);
+            return;
+        }
+        into = value;
+    };
+    runValue("moveBallSpeed", def.moveBallSpeed);
+    runValue("colorCount", def.colorCount);
+    runValue("goal", def.goal);
     top.Required("name", def.name, "a text");
     std::string why;
     if (top.Has("name") && doc["name"].is_string() && !GameData::CheckItemName(def.name, why))
@@ -342,6 +362,9 @@ GameObject* Build(engine::World& world, const LevelDef& level, int sequenceNumbe
     record->levelName = level.name;
     record->price = level.price;
     record->isFree = level.isFree;
+    if (level.moveBallSpeed) record->moveBallSpeed = *level.moveBallSpeed;
+    if (level.colorCount) record->colorCount = *level.colorCount;
+    if (level.goal) record->goal = *level.goal;
 
     GameObject* shooter = world.CreateGameObject(kShootPositionName, root->transform);
     shooter->transform->SetLocalPosition(level.shooter);

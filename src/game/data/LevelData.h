@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct LevelDef {
     int SEGMENT_COUNT = 50;
     int layerOrder = 0;
     std::vector<ControlPointDef> points;
+    // The level's own run values (unset: the game's). Their ranges are the game manager's.
+    std::optional<float> moveBallSpeed;
+    std::optional<int> colorCount;
+    std::optional<int> goal;  // balls to clear; 0 is endless
 };
 
 // The tuning the level check holds a level against, and the physics it relies on.

@@ -246,7 +246,18 @@ bool Tuning::Override(const std::string& assignment, std::string& error,
     }
     values[component][field] = value;
     origins[component][field] = who;
+    overrides.insert(component + "." + field);
     return true;
+}
+
+int Tuning::IntOr(const std::string& component, const std::string& field, int fallback) const {
+    auto c = values.find(component);
+    if (c == values.end()) return fallback;
+    auto f = c->second.find(field);
+    int value = fallback;
+    std::string ignored;
+    if (f == c->second.end() || !TuningTable::Convert(f->second, value, ignored)) return fallback;
+    return value;
 }
 
 std::string Tuning::Origin(const std::string& component, const std::string& field) const {

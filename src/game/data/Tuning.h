@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -196,6 +197,15 @@ struct Tuning {
     // Who set Component.field: the file, "--set ..." or the recording; "the defaults" when
     // nobody did.
     std::string Origin(const std::string& component, const std::string& field) const;
+    // Whether Component.field was set for this run (--set or a recording) rather than by the
+    // game data: such a value wins over a level's own.
+    bool Overridden(const std::string& component, const std::string& field) const {
+        return overrides.count(component + "." + field) != 0;
+    }
+    std::set<std::string> overrides;
+    // A whole-number value of the tuning, or `fallback` when it sets none. (Read without
+    // making the component: every object made takes an id, and ids are part of a run.)
+    int IntOr(const std::string& component, const std::string& field, int fallback) const;
 
   private:
     void Apply(std::type_index type, void* object) const;

@@ -33,6 +33,8 @@ static void RegisterAll(TuningRegistry& r) {
         .Add("earnCoinAtComboScore", &G::earnCoinAtComboScore, 0, 1000)
         .Add("coinEarned", &G::coinEarned, 0, 1000000)
         .Add("amountCoinIncrease", &G::amountCoinIncrease, 0, 1000000)
+        .Add("colorCount", &G::colorCount, G::kMinColors, G::kMaxColors)
+        .Add("goal", &G::goal, 0, 100000)
         .Add("distanceFromCamera", &G::distanceFromCamera, 0.1f, 1000.0f)
         .Add("selectShadowColor", &G::selectShadowColor)
         .Add("normalShadowColor", &G::normalShadowColor)

@@ -94,28 +94,32 @@ struct Palette {
 
 Palette BallPalette(BuiltinArt::BallStyle style, BuiltinArt::BallColor color) {
     using S = BuiltinArt::BallStyle;
-    int c = static_cast<int>(color);
+    const int c = std::clamp(static_cast<int>(color), 0, 4);
     switch (style) {
         case S::Contrast: {
             // Okabe-Ito hues: told apart with every common colour-vision deficiency.
-            const Color base[3] = {Color::FromHex(0xD55E00), Color::FromHex(0x009E73),
-                                   Color::FromHex(0xF0E442)};
+            const Color base[5] = {Color::FromHex(0xD55E00), Color::FromHex(0x009E73),
+                                   Color::FromHex(0xF0E442), Color::FromHex(0x0072B2),
+                                   Color::FromHex(0xCC79A7)};
             return {base[c], base[c] * 0.45f, Mix(base[c], Color::white(), 0.6f)};
         }
         case S::Pearl: {
-            const Color base[3] = {Color::FromHex(0xF4A6B4), Color::FromHex(0x9EDDC0),
-                                   Color::FromHex(0xF7E3A1)};
+            const Color base[5] = {Color::FromHex(0xF4A6B4), Color::FromHex(0x9EDDC0),
+                                   Color::FromHex(0xF7E3A1), Color::FromHex(0x6FA8F5),
+                                   Color::FromHex(0xB58BE6)};
             return {base[c], Mix(base[c], Color::FromHex(0x6B5B7B), 0.45f), Color::white()};
         }
         case S::Marble: {
-            const Color base[3] = {Color::FromHex(0xC8102E), Color::FromHex(0x1E9E4A),
-                                   Color::FromHex(0xF2B705)};
+            const Color base[5] = {Color::FromHex(0xC8102E), Color::FromHex(0x1E9E4A),
+                                   Color::FromHex(0xF2B705), Color::FromHex(0x1F5FD0),
+                                   Color::FromHex(0x8A2BB8)};
             return {base[c], base[c] * 0.35f, Mix(base[c], Color::white(), 0.7f)};
         }
         case S::Glossy:
         default: {
-            const Color base[3] = {Color::FromHex(0xE8343B), Color::FromHex(0x35C24A),
-                                   Color::FromHex(0xFFC928)};
+            const Color base[5] = {Color::FromHex(0xE8343B), Color::FromHex(0x35C24A),
+                                   Color::FromHex(0xFFC928), Color::FromHex(0x2F7BF0),
+                                   Color::FromHex(0xA64BE0)};
             return {base[c], base[c] * 0.4f, Mix(base[c], Color::white(), 0.55f)};
         }
     }
@@ -241,7 +245,8 @@ std::shared_ptr<Texture> DrawBall(BuiltinArt::BallStyle style, const Palette& pa
 
             if (symbol) {
                 // A symbol per colour, white with a dark outline, so the colour never has to be
-                // seen to be told: red a cross, green a triangle, yellow a ring.
+                // seen to be told: red a cross, green a triangle, yellow a ring, blue a square,
+                // purple a four-pointed star.
                 float sd;
                 switch (color) {
                     case BallColor::Red:
@@ -250,6 +255,16 @@ std::shared_ptr<Texture> DrawBall(BuiltinArt::BallStyle style, const Palette& pa
                     case BallColor::Green:
                         sd = SdTriangle(dx, -dy + 0.05f, 0.40f) - 0.02f;
                         break;
+                    case BallColor::Blue:
+                        sd = SdBox(dx, dy, 0.27f, 0.27f) - 0.03f;
+                        break;
+                    case BallColor::Purple: {
+                        // Four points on the axes: the level sets of |x|^p + |y|^p with p < 1.
+                        const float ax = std::fabs(dx), ay = std::fabs(dy);
+                        const float k = std::pow(ax, 0.6f) + std::pow(ay, 0.6f);
+                        sd = (std::pow(k, 1.0f / 0.6f) - 0.44f) * 0.7f;
+                        break;
+                    }
                     case BallColor::Yellow:
                     default:
                         sd = std::fabs(SdCircle(dx, dy, 0.30f)) - 0.10f;

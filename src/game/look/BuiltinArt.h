@@ -12,8 +12,8 @@ namespace beadline {
 // picture has a name; a PNG of that name under the art folder replaces the drawn one.
 class BuiltinArt {
   public:
-    enum class BallColor { Red = 0, Green = 1, Yellow = 2 };
-    // Ball looks: a set of three balls per character.
+    enum class BallColor { Red = 0, Green = 1, Yellow = 2, Blue = 3, Purple = 4 };
+    // Ball looks: a set of five balls per character (levels play the first three to five).
     enum class BallStyle {
         Glossy,    // shiny candy spheres
         Marble,    // swirled glass

@@ -10,10 +10,12 @@
 #include "engine/ui/Text.h"
 #include "game/look/UiKit.h"
 #include "game/screens/CellDresser.h"
+#include "game/screens/LevelCompleteScreen.h"
 #include "game/screens/RewardScreens.h"
 #include "game/screens/ScreenParts.h"
 #include "game/screens/ShareScreen.h"
 #include "game/screens/ShowcaseScreen.h"
+#include "play/GameManager.h"
 #include "screens/AndroidBackButtonHandler.h"
 #include "screens/ShareUIController.h"
 #include "screens/UIManager.h"
@@ -47,6 +49,13 @@ void BuildQuitBox(Build& b) {
     no->onClick.Subscribe(handler, &AndroidBackButtonHandler::CancelQuit);
     root->SetActive(false);
     handler->quitUI = root;
+}
+
+bool AnyGoal(const GameData& data) {
+    if (data.tuning.IntOr("GameManager", "goal", 0) > 0) return true;
+    for (const LevelDef& level : data.levels)
+        if (level.goal && *level.goal > 0) return true;
+    return false;
 }
 
 }  // namespace
@@ -98,6 +107,9 @@ void BuildScreens(World& w, const GameData& data, ScreenRefs& refs) {
             Bind(close->gameObject->GetComponent<Button>(), ui, &UIManager::HideShareUI);
     }
     refs.servicesPanel = BuildServicesPanel(b);
+    // Only data with a goal can end a run as won; without one the screens are what they were
+    // (and so are the ids of every object made after them).
+    if (AnyGoal(data)) BuildLevelComplete(b);
     BuildQuitBox(b);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/input/Input.h"
@@ -116,8 +117,66 @@ class Shadows {
 
 }  // namespace
 
+bool Autoplay::Preset(const std::string& name, Skill& out) {
+    // See docs/headless.md for how these were set: the novice loses the serpent at the game's
+    // first tuning in about the time a slow person does, the expert plays near the bot's own
+    // best, and the casual player sits between them.
+    static const Skill presets[] = {
+        {"novice", 5.0, 1.3, 0.4, 0.35},
+        {"casual", 2.0, 0.8, 0.25, 0.12},
+        {"expert", 0.8, 0.45, 0.1, 0.03},
+    };
+    for (const Skill& p : presets) {
+        if (p.name == name) {
+            out = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Autoplay::ParseSkill(const std::string& text, Skill& out, std::string& error) {
+    if (Preset(text, out)) return true;
+    double v[4];
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = text.find('/', start);
+        if ((comma == std::string::npos) != (i == 3)) {
+            error = "--skill expects novice, casual, expert or AIM/REACTION/SPREAD/MISTAKE, got '" +
+                    text + "'";
+            return false;
+        }
+        const std::string part =
+            text.substr(start, comma == std::string::npos ? comma : comma - start);
+        char* end = nullptr;
+        v[i] = std::strtod(part.c_str(), &end);
+        if (part.empty() || !end || *end != '\0' || !std::isfinite(v[i])) {
+            error = "--skill: '" + part + "' is not a number";
+            return false;
+        }
+        start = comma + 1;
+    }
+    if (v[0] < 0 || v[0] > 45 || v[1] < 0 || v[1] > 10 || v[2] < 0 || v[2] > 10 || v[3] < 0 ||
+        v[3] > 1) {
+        error =
+            "--skill: expected an aim error of 0 to 45 degrees, a reaction and spread of 0 to "
+            "10 seconds and a mistake chance of 0 to 1, got '" +
+            text + "'";
+        return false;
+    }
+    out = Skill{text, v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+double Autoplay::Normal() {
+    // Box-Muller on the bot's own numbers: 1 - u keeps the logarithm finite.
+    const double u = 1.0 - static_cast<double>(random_.Range(0.0f, 1.0f)) * 0.999999;
+    const double v = static_cast<double>(random_.Range(0.0f, 1.0f));
+    return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * v);
+}
+
 bool Autoplay::ChooseTarget(engine::World& world, PlayerController& player, engine::Random& random,
-                            Vector3& target) {
+                            Vector3& target, double mistakeChance) {
     engine::GameObject* loaded = player.shootBall.get();
     if (!loaded) return false;
     const Vector3 from = loaded->transform->position();
@@ -129,6 +188,8 @@ bool Autoplay::ChooseTarget(engine::World& world, PlayerController& player, engi
     // One cast per ball the shooter may see; a ball another ball certainly hides is left out
     // without one (its cast could only have met the other ball), so the choice is the same.
     const Shadows shadows(balls, from, player.layer);
+    // A slip: this time any ball in sight will do, whatever its colour.
+    const bool slip = mistakeChance > 0.0 && random.Range(0.0f, 1.0f) < mistakeChance;
     for (BallController* b : balls) {
         if (!IsChainBall(*b)) continue;
         Vector3 at = b->transform->position();
@@ -148,7 +209,9 @@ bool Autoplay::ChooseTarget(engine::World& world, PlayerController& player, engi
             continue;
         if (hit.gameObject != b->gameObject) continue;
         int score = 0;
-        if (b->gameObject->tag() == colour) {
+        if (slip) {
+            // Every ball in sight ties; the tie-break below picks one at random.
+        } else if (b->gameObject->tag() == colour) {
             score = 2 + (SameColour(b->previousBall, *b) ? 2 : 0) +
                     (SameColour(b->oldBall, *b) ? 2 : 0);
         }
@@ -161,6 +224,9 @@ bool Autoplay::ChooseTarget(engine::World& world, PlayerController& player, engi
             found = true;
         }
     }
+    // Once a level's goal is met no ball comes to push the chain along: a ball of a colour
+    // that matches nothing would only lengthen what is left, so it goes to a wall instead.
+    if (found && bestScore == 0 && player.GoalReached()) return false;
     return found;
 }
 
@@ -219,15 +285,32 @@ void Autoplay::BeginFrame(engine::World& world) {
         readySince_ = -1.0;
         return;
     }
-    if (readySince_ < 0.0) readySince_ = now;
-    if (now - readySince_ < settings_.thinkSeconds) return;
+    const Skill* skill = settings_.skill ? &*settings_.skill : nullptr;
+    if (readySince_ < 0.0) {
+        readySince_ = now;
+        thinkSeconds_ = settings_.thinkSeconds;
+        if (skill) {
+            // Nobody reacts in no time: the wait is at least a tenth of a second.
+            thinkSeconds_ =
+                std::max(0.1, skill->reactionSeconds + skill->reactionSpread * Normal());
+        }
+    }
+    if (now - readySince_ < thinkSeconds_) return;
 
     Vector3 target;
-    if (!ChooseTarget(world, *player, random_, target)) {
+    if (!ChooseTarget(world, *player, random_, target, skill ? skill->mistakeChance : 0.0)) {
         // Nothing in reach: a shot straight up the field, off the walls.
         Vector3 from = player->shootBall->transform->position();
         float angle = random_.Range(-0.6f, 0.6f);
         target = from + Vector3(std::sin(angle), std::cos(angle), 0.0f) * 6.0f;
+    }
+    if (skill && skill->aimErrorDegrees > 0.0) {
+        // The hand misses by an angle round the shooter, as a finger's aim does.
+        const Vector3 from = player->shootBall->transform->position();
+        const double a = skill->aimErrorDegrees * Normal() * 3.141592653589793 / 180.0;
+        const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
+        const Vector3 d = target - from;
+        target = from + Vector3(d.x * c - d.y * s, d.x * s + d.y * c, d.z);
     }
     engine::Camera* cam = engine::Camera::main(world);
     if (!cam) return;

@@ -1,5 +1,7 @@
 #include "game/tools/CommandLine.h"
 
+#include "game/tools/Autoplay.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -147,6 +149,16 @@ const std::vector<CommandLine::Option>& CommandLine::Options() {
                  return false;
              }
              c.runs = n;
+             return true;
+         }},
+        {"--skill", "SKILL",
+         "with --autoplay: play like a person: novice, casual, expert, or "
+         "AIM/REACTION/SPREAD/MISTAKE (aim error in degrees, reaction mean and spread in "
+         "seconds, chance of a shot at any ball); without it the bot plays its best",
+         [](CommandLine& c, const std::string& v, std::string& error) {
+             Autoplay::Skill skill;
+             if (!Autoplay::ParseSkill(v, skill, error)) return false;
+             c.skill = v;
              return true;
          }},
         {"--max-seconds", "S",

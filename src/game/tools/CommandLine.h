@@ -27,6 +27,7 @@ struct CommandLine {
     bool autostart = false;
     bool autoplay = false;
     uint64_t runs = 1;
+    std::string skill;  // the bot's skill (a preset or its four numbers); empty: its best
     // Game time after which a bot's run is cut short, however many runs it has left.
     std::optional<double> maxSeconds;
     static constexpr double kDefaultMaxSeconds = 3600.0;  // headless bots only
