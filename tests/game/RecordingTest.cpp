@@ -19,8 +19,15 @@ TEST(RecordingTest, WhatTheInputTookIsScheduledAgainOnTheSameFrames) {
     input->Schedule(3, engine::PointerAction::Move, {110.125f, 210.0f});
     input->Schedule(5, engine::PointerAction::Release, {110.125f, 210.0f});
     input->ScheduleBack(6);
-    w->RunFrames(8);
-    ASSERT_EQ(rec.events.size(), 4u);
+    input->ScheduleAlt(6);
+    w->RunFrames(7);
+    // Called away twice within a frame: one pause, recorded on its frame.
+    w->app().RequestPause();
+    w->app().RequestPause();
+    w->RunFrames(1);
+    ASSERT_EQ(rec.events.size(), 6u);
+    EXPECT_EQ(rec.events[5].action, engine::PointerAction::Pause);
+    EXPECT_EQ(rec.events[5].frame, 7u);
     std::string error;
     ASSERT_TRUE(rec.Save(w.dir.File("run.rec"), error)) << error;
 
@@ -43,9 +50,12 @@ TEST(RecordingTest, WhatTheInputTookIsScheduledAgainOnTheSameFrames) {
     Recording again;
     again.Attach(*input2);
     w2->RunFrames(8);
-    ASSERT_EQ(again.events.size(), 4u);
+    ASSERT_EQ(again.events.size(), 6u);
     EXPECT_EQ(again.events[0].frame, 2u);
     EXPECT_EQ(again.events[3].action, engine::PointerAction::Back);
+    EXPECT_EQ(again.events[4].action, engine::PointerAction::Alt);
+    EXPECT_EQ(again.events[5].frame, 7u);
+    EXPECT_EQ(w2->app().pauseRequests(), 1u) << "the replay asks the game to pause";
 }
 
 TEST(RecordingTest, ABrokenFileIsRefusedWithTheReason) {

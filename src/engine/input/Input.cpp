@@ -82,8 +82,10 @@ void Input::CancelPointer() {
 }
 
 void Input::Schedule(uint64_t frame, PointerAction action, Vector2 position) {
-    script_.push_back(
-        {frame, action == PointerAction::Back || action == PointerAction::Alt, action, position});
+    script_.push_back({frame,
+                       action == PointerAction::Back || action == PointerAction::Alt ||
+                           action == PointerAction::Pause,
+                       action, position});
 }
 
 void Input::ScheduleBack(uint64_t frame) {
@@ -122,6 +124,8 @@ void Input::Apply(const Pending& e) {
         case PointerAction::Alt:
             alt_ = true;
             break;
+        case PointerAction::Pause:
+            break;  // the app's request, not the pointer's
     }
 }
 
@@ -147,6 +151,8 @@ void Input::BeginFrame(World& world) {
             } else if (s.back) {
                 if (s.action == PointerAction::Alt)
                     alt_ = true;
+                else if (s.action == PointerAction::Pause)
+                    world.app().RequestPause();
                 else
                     back_ = true;
             } else {
@@ -161,6 +167,11 @@ void Input::BeginFrame(World& world) {
     }
     if (back_ && recorder_) recorder_(frame, PointerAction::Back, position_);
     if (alt_ && recorder_) recorder_(frame, PointerAction::Alt, position_);
+    // Requests since the last frame, real or replayed, count as one: the game pauses once.
+    if (const uint64_t requests = world.app().pauseRequests(); requests != seenPauseRequests_) {
+        seenPauseRequests_ = requests;
+        if (recorder_) recorder_(frame, PointerAction::Pause, position_);
+    }
     held_ = down_;
 }
 

@@ -12,8 +12,10 @@ namespace engine {
 
 // Back is the back key; it appears only in recordings (schedule it with ScheduleBack). Alt is
 // the secondary action (the right mouse button or Space on desktops), scheduled with
-// ScheduleAlt; like Back it carries no position of its own.
-enum class PointerAction { Press, Move, Release, Back, Alt };
+// ScheduleAlt; like Back it carries no position of its own. Pause is the player being called
+// away (App::RequestPause: focus lost, the app in the background): it is recorded so that a
+// replay pauses on the same frame.
+enum class PointerAction { Press, Move, Release, Back, Alt, Pause };
 
 // The pointer (the first touch, or the left mouse button) and the back key (Escape on
 // desktops, the Android back key), read once a frame in the BeginFrame hook.
@@ -91,6 +93,7 @@ class Input : public WorldSystem {
     std::vector<Scripted> script_;
     bool backQueued_ = false;
     bool altQueued_ = false;
+    uint64_t seenPauseRequests_ = 0;
     float scrollQueued_ = 0.0f;
 
     Vector2 position_;

@@ -15,7 +15,7 @@ namespace beadline {
 
 namespace {
 
-const char* const kActions[] = {"press", "move", "release", "back", "alt"};
+const char* const kActions[] = {"press", "move", "release", "back", "alt", "pause"};
 
 bool ValidUtf8(const std::string& s) {
     const size_t n = s.size();
