@@ -148,6 +148,8 @@ void PathEnd::Warn() {
     }
     auto* sr = hole ? hole->GetComponent<SpriteRenderer>() : nullptr;
     if (!sr) return;
+    if (GameObject* glow = dangerGlow.get(); glow && glow->activeSelf() != inDanger_)
+        glow->SetActive(inDanger_);
     if (inDanger_) {
         // Twice a second, on the game clock: a paused game holds the pulse where it is.
         const float beat =
@@ -155,6 +157,9 @@ void PathEnd::Warn() {
         const float grow = 1.0f + 0.22f * beat;
         hole->transform->SetLocalScale({grow, grow, 1.0f});
         sr->color = Color::Lerp(rimColor_, Color::FromHex(0xFF3B3B), 0.45f + 0.55f * beat);
+        if (GameObject* glow = dangerGlow.get())
+            if (auto* g = glow->GetComponent<SpriteRenderer>())
+                g->color = Color::FromHex(0xFF3B3B).WithAlpha(0.45f + 0.5f * beat);
     } else if (hole->transform->localScale().x != 1.0f || sr->color != rimColor_) {
         hole->transform->SetLocalScale(Vector3::one());
         sr->color = rimColor_;

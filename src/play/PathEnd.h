@@ -26,6 +26,8 @@ class PathEnd : public engine::Component {
   public:
     engine::Ref<PlayerController> player;
     engine::Ref<engine::GameObject> hole;
+    // A red glow round the hole, shown while the chain is in danger (a child of the hole).
+    engine::Ref<engine::GameObject> dangerGlow;
     // How deep behind the plane (world units along z) a ball has faded out completely.
     float fadeDepth = 0.4f;
     float dangerSpacings = 5.0f;

@@ -190,10 +190,20 @@ void BuildPathEnd(World& world, PlayerController& player, const Orders& order) {
     constexpr int kPixels = 128;
     sr->sprite = Sprite::Create(PathEnd::HoleTexture(kPixels), kPixels / 2.2f);
     sr->sortingOrder = order.hole;
+    // Under the balls and the shooter's pieces: it lights the field round the hole without
+    // veiling a ball.
+    GameObject* glow = world.CreateGameObject("Danger Glow", hole->transform);
+    glow->transform->SetLocalPosition({0.0f, 0.0f, 0.01f});
+    glow->transform->SetLocalScale({5.0f, 5.0f, 1.0f});
+    auto* gr = glow->AddComponent<SpriteRenderer>();
+    gr->sprite = Sprite::Create(ParticleSystem::SoftDot(), 32.0f);
+    gr->sortingOrder = order.next - 1;
+    glow->SetActive(false);
     hole->SetActive(false);
     auto* end = player.gameObject->AddComponent<PathEnd>();
     end->player = &player;
     end->hole = hole;
+    end->dangerGlow = glow;
 }
 
 }  // namespace

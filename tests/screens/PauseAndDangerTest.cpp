@@ -171,6 +171,7 @@ TEST(DangerTest, NearTheEndTheHolePulsesAndTheWarningSoundsAtMostOnceAnInterval)
     while (r.rig.w->time().now() < 8.0 && !r.rig.pc()->isDie) {
         r.rig.w->Step();
         if (end->inDanger() && firstDanger < 0.0) firstDanger = r.rig.w->time().now();
+        EXPECT_EQ(end->dangerGlow->activeSelf(), end->inDanger());
     }
     ASSERT_GE(firstDanger, 0.0);
     ASSERT_GE(warnings.size(), 2u);
