@@ -277,6 +277,7 @@ class CarouselScroller : public engine::Component {
         // Samples in one instant (a paused clock) give no speed; wait for time to pass.
         if (endTime <= startTime) return;
         hasMoved = true;
+        StopSnap();
         if (Self().Rotating()) StopRotateCurrent(true);
         engine::Vector3 direction =
             startPos.x - endPos.x < 0 ? engine::Vector3{1, 0, 0} : engine::Vector3{-1, 0, 0};
@@ -296,16 +297,25 @@ class CarouselScroller : public engine::Component {
 
     void Release() {
         Self().LastCurrent() = Self().Current();
+        StopSnap();
         if (scrollerStyle == ScrollerStyle::Circle) {
             Self().Current() = FindNearestToCenterCircleVer();
-            StartRoutine(SnapAndRotateCircleVer());
+            snapRoutine_ = StartRoutine(SnapAndRotateCircleVer());
         } else {
             Self().Current() = FindNearestToCenter();
             engine::GameObject* current = Self().Current().get();
             float distance =
                 current ? LocalCenter().x - current->transform->localPosition().x : 0.0f;
-            StartRoutine(SnapAndRotate(distance));
+            snapRoutine_ = StartRoutine(SnapAndRotate(distance));
         }
+    }
+
+    // One thing moves the row at a time: a finger that takes hold of it, or a later release,
+    // ends the snap still running. Two snaps at once each add their whole distance, and the
+    // row would come to rest off the centre with the wrong item in the middle.
+    void StopSnap() {
+        if (snapRoutine_ && IsRoutineRunning(snapRoutine_)) StopRoutine(snapRoutine_);
+        snapRoutine_ = {};
     }
 
     void RefreshLabels() {
@@ -338,17 +348,23 @@ class CarouselScroller : public engine::Component {
         }
     }
 
+    // A spin belongs to the item it turns, which need not be the current one any more (a
+    // release picks the new item before its snap ends): an item whose spin is taken from it
+    // turns back to rest, or it would stay turned in the row, showing its side or its back.
     void StartRotateCurrent() {
+        bool other = Self().Rotating() && spinning_ && spinning_ != Self().Current();
         if (rotateRoutine) StopRoutine(rotateRoutine);
         Self().Rotating() = false;
-        rotateRoutine = StartRoutine(CRRotate(Self().Current()));
+        if (other) StartRoutine(CRResetRotation(spinning_));
+        spinning_ = Self().Current();
+        rotateRoutine = StartRoutine(CRRotate(spinning_));
         Self().Rotating() = true;
     }
 
     void StopRotateCurrent(bool resetRotation) {
         if (rotateRoutine) StopRoutine(rotateRoutine);
         Self().Rotating() = false;
-        if (resetRotation) StartRoutine(CRResetRotation(Self().Current()));
+        if (resetRotation) StartRoutine(CRResetRotation(spinning_ ? spinning_ : Self().Current()));
     }
 
     engine::Routine CRRotate(engine::Ref<engine::GameObject> item) {
@@ -387,6 +403,9 @@ class CarouselScroller : public engine::Component {
         if (number != Self().StoredIndex()) Self().Apply(number);
         Self().StoreIndex(number);
     }
+
+    engine::Ref<engine::GameObject> spinning_;  // the item the recorded spin turns
+    engine::RoutineHandle snapRoutine_;         // the snap moving the items, if one runs
 
     void ShowFromCamera(uint32_t mask) {
         if (engine::GameObject* camGo = Self().CameraObject().get())

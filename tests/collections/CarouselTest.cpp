@@ -163,6 +163,54 @@ TEST_F(CarouselTest, ADragSnapsTheNearestItemExactlyOntoTheCentre) {
     EXPECT_EQ(LevelManager::Instance()->CurrentLevelIndex(), 1);
 }
 
+// How far an item is turned from its rest rotation, in degrees.
+float TurnedBy(const Ref<GameObject>& item) {
+    return Quaternion::Angle(item->transform->rotation(), Quaternion::identity());
+}
+
+// Swipes that follow one another before the row has settled. Whatever the order, the row comes
+// to rest with the chosen item exactly on the centre, only that item spinning, and every other
+// item back at its rest rotation (a side item left turned shows its back to the player).
+TEST_F(CarouselTest, SwipesInQuickSuccessionLeaveTheRowCentredAndSideItemsAtRest) {
+    struct Case {
+        const char* what;
+        float holdBeforeSecondRelease;  // seconds the finger rests before lifting
+        int secondDragFrames;           // frames of 40 pixels to the left
+    };
+    for (Case c : {Case{"lifted during the first snap", 0.0f, 3},
+                   Case{"resting until the first snap spun its item", 1.5f, 3},
+                   Case{"a short second swipe during the first snap", 0.0f, 1}}) {
+        LevelScroller* s = Levels(5, LevelScroller::ScrollerStyle::Line);
+        Press({400, 100});
+        for (float x : {360.0f, 320.0f, 280.0f})
+            MoveTo({x, 100});
+        Release({280, 100});
+        // The second swipe starts on the next frame, while the first snap still runs.
+        Press({280, 100});
+        float x = 280.0f;
+        for (int i = 0; i < c.secondDragFrames; ++i)
+            MoveTo({x -= 40.0f, 100});
+        w.RunSeconds(c.holdBeforeSecondRelease);
+        Release({x, 100});
+        w.RunSeconds(4.0);
+        ASSERT_TRUE(s->currentLevel) << c.what;
+        int k = 0;
+        while (s->listLevel[k] != s->currentLevel)
+            ++k;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_NEAR(X(s->listLevel[i]), 3.0f * (i - k), 1e-4f) << c.what << ", item " << i;
+            if (i != k) {
+                EXPECT_LT(TurnedBy(s->listLevel[i]), 0.01f) << c.what << ", item " << i;
+            }
+        }
+        EXPECT_TRUE(s->isCurrentLevelRotating) << c.what;
+        EXPECT_GT(TurnedBy(s->currentLevel), 0.0f) << c.what;
+        s->gameObject->SetActive(false);
+        w.world->Destroy(s->gameObject);
+        w->Step();
+    }
+}
+
 TEST_F(CarouselTest, RingSnapsSettleForRingsOfAnySizeAcrossTheSeam) {
     const float twoPi = 6.2831855f;
     for (int n : {1, 2, 3, 4, 7, 40}) {

@@ -2,21 +2,28 @@
 // as a PNG, into $BEADLINE_SCREENSHOTS when set), and the screen manager is wired to them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "../GameTestSupport.h"
+#include "collections/CharacterScroller.h"
 #include "collections/OnClickCharacter.h"
 #include "collections/PopUpController.h"
 #include "collections/ScrollViewController.h"
 #include "engine/app/AppLoop.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "game/GameScene.h"
 #include "game/data/GameData.h"
 #include "game/screens/RewardScreens.h"
 #include "game/screens/Screens.h"
+#include "game/screens/ShowcaseScreen.h"
 #include "play/GameManager.h"
 #include "play/PlayerController.h"
 #include "screens/AndroidBackButtonHandler.h"
@@ -262,6 +269,64 @@ void DrawEveryScreen(ScreensTest& t, const std::string& folder, int width, int h
         shoot("level-" + std::to_string(i + 1) + "-" + name, 6.0);
     }
     EXPECT_EQ(shots.size(), 18u + manager->levelTests.size());
+}
+
+// Each carousel as the collection screen opens it: the items beside the centred one stand on
+// the screen, and the centred item of a carousel of cells is drawn no larger than the size its
+// labels are rasterised for (larger, they are stretched and blurred).
+TEST_F(ScreensTest, CarouselsShowTheirNeighboursAndDrawTheCentreSharp) {
+    test::GameWorld w;
+    UIManager* ui = Load(*w);
+    ASSERT_NE(ui, nullptr);
+    ui->ShowCharacterSelectionScene();
+    struct Tab {
+        Op tab;
+        const char* name;
+    };
+    for (Tab tab : {Tab{&UIManager::ShowCharacterScoller, "Ball Carousel"},
+                    Tab{&UIManager::ShowLevelScoller, "Level Carousel"},
+                    Tab{&UIManager::ShowBackGroundScoller, "Scene Carousel"}}) {
+        (ui->*tab.tab)();
+        w->Find("3D View")->GetComponent<Button>()->Click();
+        w->Step();
+        w->Step();
+        GameObject* root = w->Find(tab.name);
+        GameObject* camGo = w->Find("Carousel Camera");
+        ASSERT_TRUE(root && camGo) << tab.name;
+        auto* cam = camGo->GetComponent<Camera>();
+        // The items are the carousel's children; the centred one is the one drawn largest.
+        std::vector<Transform*> items = root->transform->children();
+        ASSERT_GE(items.size(), 3u) << tab.name;
+        Transform* centre = *std::max_element(items.begin(), items.end(), [](auto* a, auto* b) {
+            return a->lossyScale().x < b->lossyScale().x;
+        });
+        Vector3 c = cam->WorldToScreenPoint(centre->position());
+        float width = static_cast<float>(Screen::Width(*w));
+        EXPECT_NEAR(c.x, width * 0.5f, width * 0.05f) << tab.name;
+        int left = 0, right = 0;
+        for (Transform* item : items) {
+            if (item == centre) continue;
+            Vector3 p = cam->WorldToScreenPoint(item->position());
+            // In front of the camera, its middle on the screen, beside the centred item.
+            if (p.z <= 0.0f || p.x < 0.0f || p.x > width || std::fabs(p.x - c.x) < 1.0f) continue;
+            EXPECT_LT(item->lossyScale().x, centre->lossyScale().x) << tab.name;
+            (p.x < c.x ? left : right)++;
+        }
+        // The first item, current at launch, has no left neighbour in a row; the ring wraps.
+        EXPECT_GE(right, 1) << tab.name;
+        if (root->GetComponent<CharacterScroller>()) {
+            EXPECT_GE(left, 1) << tab.name;
+        }
+        if (root->GetComponent<Canvas>()) {
+            float canvasPpu =
+                cam->PixelsPerUnitAt(cam->WorldToScreenPoint(root->transform->position()).z) *
+                root->transform->lossyScale().x;
+            float centrePpu = cam->PixelsPerUnitAt(c.z) * centre->lossyScale().x;
+            EXPECT_LE(centrePpu, canvasPpu * 1.001f) << tab.name;
+        }
+        w->Find("Showcase")->GetComponent<screens::ShowcaseScreen>()->Close();
+        w->Step();
+    }
 }
 
 TEST_F(ScreensTest, ButtonsCallTheirOperations) {

@@ -35,7 +35,16 @@ struct ShowcaseScreen::Carousel {
     Vector2 cellSize;
     bool ring;  // items on a ring of radius `spacing`, else in a row `spacing` apart
     float spacing;
-    float minScale, maxScale, moveForwardAmount, scrollSpeedFactor;
+    // Items away from the centre are drawn at this share of the centred item's size. It is
+    // the items' base scale, and the centred item is scaled back up to 1: the carousel gives
+    // items their base scale at set-up and its side scale only once they have moved, so the
+    // two must be the same, and the centred item at 1 draws its labels at their own size.
+    float sideScale;
+    float moveForwardAmount;
+    // At 30 frames a second and the launch's physics step of 0.02 s, a finger moving one pixel
+    // moves a row 0.06 x this many units: chosen so that the item under the finger (the front
+    // one on the ring) keeps up with it, about one item for a third of the screen's width.
+    float scrollSpeedFactor;
     void (ShowcaseScreen::*open)(const Carousel&);
 };
 
@@ -78,57 +87,54 @@ struct ScrollerParts<BackGroundScroller> {
 }  // namespace
 
 const ShowcaseScreen::Carousel ShowcaseScreen::kCarousels[3] = {
-    {"Level",
-     "LEVELS",
-     "Level Carousel",
-     Layers::LevelSelectionUI,
-     -40,
-     false,
-     21.0f,
-     false,
-     1.5f,
-     {0, 0},
-     false,
-     15.0f,
-     0.62f,
-     1.0f,
-     2.0f,
-     2.5f,
-     &ShowcaseScreen::OpenCarousel<LevelScroller>},
-    {"Character",
-     "BALLS",
-     "Ball Carousel",
-     Layers::CharacterSelectionUI,
-     -1500,
-     true,
-     52.0f,
-     true,
-     60.0f,
-     {250, 260},
-     true,
-     520.0f,
-     0.8f,
-     1.25f,
-     2.0f,
-     0.5f,
-     &ShowcaseScreen::OpenCarousel<CharacterScroller>},
-    {"BackGround",
-     "SCENES",
-     "Scene Carousel",
-     Layers::BackGroundSelectionUI,
-     -1000,
-     false,
-     560.0f,
-     true,
-     60.0f,
-     {190, 260},
-     false,
-     330.0f,
-     0.8f,
-     1.6f,
-     0.0f,
-     16.0f,
-     &ShowcaseScreen::OpenCarousel<BackGroundScroller>},
+    {.tab = "Level",
+     .title = "LEVELS",
+     .name = "Level Carousel",
+     .layer = Layers::LevelSelectionUI,
+     .cameraZ = -40,
+     .perspective = false,
+     .lens = 30.0f,
+     .onCanvas = false,
+     .rootY = 4.4f,
+     .cellSize = {0, 0},
+     .ring = false,
+     .spacing = 15.0f,
+     .sideScale = 0.62f,
+     .moveForwardAmount = 2.0f,
+     .scrollSpeedFactor = 0.8f,
+     .open = &ShowcaseScreen::OpenCarousel<LevelScroller>},
+    {.tab = "Character",
+     .title = "BALLS",
+     .name = "Ball Carousel",
+     .layer = Layers::CharacterSelectionUI,
+     .cameraZ = -820,
+     .perspective = true,
+     .lens = 52.0f,
+     .onCanvas = true,
+     .rootY = 60.0f,
+     .cellSize = {250, 260},
+     .ring = true,
+     .spacing = 230.0f,
+     .sideScale = 0.6f,
+     .moveForwardAmount = 2.0f,
+     .scrollSpeedFactor = 0.22f,
+     .open = &ShowcaseScreen::OpenCarousel<CharacterScroller>},
+    {.tab = "BackGround",
+     .title = "SCENES",
+     .name = "Scene Carousel",
+     .layer = Layers::BackGroundSelectionUI,
+     .cameraZ = -1000,
+     .perspective = false,
+     .lens = 350.0f,
+     .onCanvas = true,
+     .rootY = 60.0f,
+     .cellSize = {190, 260},
+     .ring = false,
+     .spacing = 175.0f,
+     .sideScale = 0.55f,
+     .moveForwardAmount = 0.0f,
+     .scrollSpeedFactor = 13.0f,
+     .open = &ShowcaseScreen::OpenCarousel<BackGroundScroller>},
 };
 
 void ShowcaseScreen::Open() {
@@ -233,11 +239,16 @@ void ShowcaseScreen::OpenCarousel(const Carousel& c) {
     if (c.ring) {
         s->scrollerStyle = Scroller::ScrollerStyle::Circle;
         s->*Parts::radius = c.spacing;
+        // The front of the ring lies in the canvas's own plane: text is rasterised for that
+        // depth, so the item in front is drawn at its glyphs' own size and its labels stay
+        // sharp; items farther round are only ever drawn smaller.
+        s->centerPoint = {0, 0, c.spacing};
     } else {
         s->*Parts::space = c.spacing;
     }
-    s->minScale = c.minScale;
-    s->maxScale = c.maxScale;
+    s->originalScale = Vector3::one() * c.sideScale;
+    s->minScale = 1.0f;
+    s->maxScale = 1.0f / c.sideScale;
     s->moveForwardAmount = c.moveForwardAmount;
     s->scrollSpeedFactor = c.scrollSpeedFactor;
     s->totalCoins = totalCoins;
