@@ -1,17 +1,42 @@
 #include "collections/OnClickBackGround.h"
 
-#include "collections/PopUpController.h"
+#include "collections/CellRules.h"
 #include "collections/ScrollViewController.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Image.h"
 #include "play/GameManager.h"
 #include "play/PlayerController.h"
 #include "state/BackGroundManager.h"
-#include "state/SoundManager.h"
 
 using namespace engine;
 
 namespace beadline {
+
+namespace {
+// A background cell's handler sits on the picture inside the frame; the highlight is the
+// frame's colour.
+struct BackGroundCell {
+    using Handler = OnClickBackGround;
+    static BackGround* RecordOf(Handler& h) { return h.backgroundData.get(); }
+    static const std::string& Prompt(const GameManager& gm) { return gm.backgroundMessage; }
+    static Ref<GameObject>& Selection() { return ScrollViewController::CurrentSelectBackgr; }
+    static void Unhighlight(GameObject& previous, Color normal) {
+        if (auto* handler = previous.GetComponent<OnClickBackGround>())
+            handler->ResetOutLine(normal);
+    }
+    static GameObject* LockMarker(Handler& h) { return h.lockImage.get(); }
+    static GameObject* UnlockMarker(Handler& h) { return h.unlockImage.get(); }
+    static BackGroundManager* TheManager() { return BackGroundManager::Instance(); }
+    static int Index(const BackGroundManager& m) { return m.CurrentBackGroundIndex(); }
+    static void SetIndex(BackGroundManager& m, int index) { m.SetCurrentBackGroundIndex(index); }
+    static int Sequence(const BackGround& r) { return r.backGroundSequenceNumber; }
+    static void Apply(int index) {
+        GameManager* gm = GameManager::Instance();
+        if (gm && gm->playerController) gm->playerController->SetBackGround(index);
+    }
+};
+using Rules = CellRules<BackGroundCell>;
+}  // namespace
 
 void OnClickBackGround::Awake() {
     OnClickCharacter::Awake();
@@ -19,47 +44,19 @@ void OnClickBackGround::Awake() {
 }
 
 void OnClickBackGround::RefreshMarkers() {
-    if (!backgroundData) return;
-    ShowMarkers(backgroundData->IsUnlocked(), backgroundData->price);
+    Rules::RefreshMarkers(*this);
 }
 
 void OnClickBackGround::OnClickChange() {
-    if (!backgroundData) return;
-    GameManager* gm = GameManager::Instance();
-    if (!backgroundData->IsUnlocked()) {
-        HandlePopUp(backgroundData->price,
-                    gm ? std::optional<std::string>(gm->backgroundMessage) : std::nullopt,
-                    std::nullopt);
-        return;
-    }
-    Ref<GameObject>& current = ScrollViewController::CurrentSelectBackgr;
-    if (current && current.get() == gameObject) return;
-    ChangeOutLine();
-    if (current) {
-        if (auto* previous = current->GetComponent<OnClickBackGround>())
-            previous->ResetOutLine(gm ? gm->normalShadowColor : Color::black());
-    }
-    current = gameObject;
-    SelectbackGround();
+    Rules::Click(*this);
 }
 
 void OnClickBackGround::Unlock() {
-    if (!backgroundData || !backgroundData->Unlock(false)) return;
-    if (unlockImage) unlockImage->SetActive(false);
-    if (PopUpController* popUp = PopUpController::Instance()) popUp->HidePopUp();
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySound(sm->unlock, false, true, 1.0f);
-    OnClickChange();
+    Rules::Buy(*this);
 }
 
 void OnClickBackGround::SelectbackGround() {
-    BackGroundManager* bm = BackGroundManager::Instance();
-    if (!backgroundData || !bm) return;
-    int number = backgroundData->backGroundSequenceNumber;
-    if (number != bm->CurrentBackGroundIndex()) {
-        GameManager* gm = GameManager::Instance();
-        if (gm && gm->playerController) gm->playerController->SetBackGround(number);
-    }
-    bm->SetCurrentBackGroundIndex(number);
+    Rules::Select(*this);
 }
 
 void OnClickBackGround::SetFrameColor(Color color) {

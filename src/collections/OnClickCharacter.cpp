@@ -1,12 +1,12 @@
 #include "collections/OnClickCharacter.h"
 
+#include "collections/CellRules.h"
 #include "collections/PopUpController.h"
 #include "collections/ScrollViewController.h"
 #include "play/GameManager.h"
 #include "play/ObjectPooling.h"
 #include "state/CharacterManager.h"
 #include "state/CoinManager.h"
-#include "state/SoundManager.h"
 
 using namespace engine;
 
@@ -15,10 +15,31 @@ namespace beadline {
 namespace {
 constexpr Vector2 kOutlineDistance{5.0f, -5.0f};
 
-int Balance() {
-    CoinManager* coins = CoinManager::Instance();
-    return coins ? coins->Coins() : 0;
-}
+// A character cell is its own record and handler; the highlight is its outline.
+struct CharacterCell {
+    using Handler = OnClickCharacter;
+    static Character* RecordOf(Handler& h) { return h.characterData.get(); }
+    static const std::string& Prompt(const GameManager& gm) { return gm.characterMessage; }
+    static Ref<GameObject>& Selection() { return ScrollViewController::CurrentSelectChar; }
+    static void Unhighlight(GameObject& previous, Color normal) {
+        if (auto* handler = previous.GetComponent<OnClickCharacter>())
+            handler->ResetOutLine(normal, kOutlineDistance);
+    }
+    static GameObject* LockMarker(Handler& h) { return h.lockImage.get(); }
+    static GameObject* UnlockMarker(Handler& h) { return h.unlockImage.get(); }
+    static CharacterManager* TheManager() { return CharacterManager::Instance(); }
+    static int Index(const CharacterManager& m) { return m.CurrentCharacterIndex(); }
+    static void SetIndex(CharacterManager& m, int index) { m.SetCurrentCharacterIndex(index); }
+    static int Sequence(const Character& r) { return r.characterSequenceNumber; }
+    // A new character's balls: the pool is emptied and refilled from its package.
+    static void Apply(int index) {
+        if (ObjectPooling* pool = ObjectPooling::SharedInstance()) {
+            pool->DestroyPoolObject();
+            pool->PoolingObject(index);
+        }
+    }
+};
+using Rules = CellRules<CharacterCell>;
 }  // namespace
 
 void OnClickCharacter::Awake() {
@@ -40,42 +61,18 @@ void OnClickCharacter::OnCoinsUpdated(int /*coins*/) {
 }
 
 void OnClickCharacter::RefreshMarkers() {
-    if (!characterData) return;
-    ShowMarkers(characterData->IsUnlocked(), characterData->price);
-}
-
-void OnClickCharacter::ShowMarkers(bool unlocked, int price) {
-    if (unlocked) return;
-    bool affordable = Balance() >= price;
-    if (unlockImage) unlockImage->SetActive(affordable);
-    if (lockImage) lockImage->SetActive(!affordable);
+    Rules::RefreshMarkers(*this);
 }
 
 void OnClickCharacter::OnClickChange() {
-    if (!characterData) return;
-    GameManager* gm = GameManager::Instance();
-    if (!characterData->IsUnlocked()) {
-        HandlePopUp(characterData->price,
-                    gm ? std::optional<std::string>(gm->characterMessage) : std::nullopt,
-                    std::nullopt);
-        return;
-    }
-    Ref<GameObject>& current = ScrollViewController::CurrentSelectChar;
-    if (current && current.get() == gameObject) return;
-    ChangeOutLine();
-    if (current) {
-        if (auto* previous = current->GetComponent<OnClickCharacter>())
-            previous->ResetOutLine(gm ? gm->normalShadowColor : Color::black(), kOutlineDistance);
-    }
-    current = gameObject;
-    SelectCharacter();
+    Rules::Click(*this);
 }
 
 void OnClickCharacter::HandlePopUp(int price, std::optional<std::string> messageUnlock,
                                    std::optional<std::string> messageLock) {
     PopUpController* popUp = PopUpController::Instance();
     if (!popUp) return;
-    if (Balance() < price) {
+    if (Rules::Balance() < price) {
         popUp->SetMassage(messageLock ? *messageLock : "You don't have enough coin");
         popUp->SetPrice(price);
         popUp->ShowPopUp(false);
@@ -88,24 +85,11 @@ void OnClickCharacter::HandlePopUp(int price, std::optional<std::string> message
 }
 
 void OnClickCharacter::Unlock() {
-    if (!characterData || !characterData->Unlock(false)) return;
-    if (unlockImage) unlockImage->SetActive(false);
-    if (PopUpController* popUp = PopUpController::Instance()) popUp->HidePopUp();
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySound(sm->unlock, false, true, 1.0f);
-    OnClickChange();
+    Rules::Buy(*this);
 }
 
 void OnClickCharacter::SelectCharacter() {
-    CharacterManager* cm = CharacterManager::Instance();
-    if (!characterData || !cm) return;
-    int number = characterData->characterSequenceNumber;
-    if (number != cm->CurrentCharacterIndex()) {
-        if (ObjectPooling* pool = ObjectPooling::SharedInstance()) {
-            pool->DestroyPoolObject();
-            pool->PoolingObject(number);
-        }
-    }
-    cm->SetCurrentCharacterIndex(number);
+    Rules::Select(*this);
 }
 
 void OnClickCharacter::ChangeOutLine() {

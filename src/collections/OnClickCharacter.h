@@ -41,8 +41,6 @@ class OnClickCharacter : public engine::Component, public UnlockAction {
     void OnDisable() override;
     // Recomputes the markers of a locked item from the balance.
     virtual void RefreshMarkers();
-    // Shows exactly one marker for a locked item: unlock when affordable, lock otherwise.
-    void ShowMarkers(bool unlocked, int price);
 
   private:
     void OnCoinsUpdated(int coins);

@@ -1,13 +1,11 @@
 #include "collections/OnClickLevel.h"
 
-#include "collections/PopUpController.h"
+#include "collections/CellRules.h"
 #include "collections/ScrollViewController.h"
 #include "engine/scene/Transform.h"
 #include "play/GameManager.h"
 #include "play/PlayerController.h"
-#include "state/CoinManager.h"
 #include "state/LevelManager.h"
-#include "state/SoundManager.h"
 
 using namespace engine;
 
@@ -18,52 +16,45 @@ GameObject* ChildObject(Transform* t, int index) {
     Transform* c = t && t->childCount() > index ? t->GetChild(index) : nullptr;
     return c ? c->gameObject : nullptr;
 }
+
+// A level cell's record is the level template's own, given at layout; its markers are the
+// picture's first two children.
+struct LevelCell {
+    using Handler = OnClickLevel;
+    static Level* RecordOf(Handler& h) { return h.levelData.get(); }
+    static const std::string& Prompt(const GameManager& gm) { return gm.levelMessage; }
+    static Ref<GameObject>& Selection() { return ScrollViewController::CurrentSelectLevel; }
+    static void Unhighlight(GameObject& previous, Color normal) {
+        if (auto* handler = previous.GetComponent<OnClickLevel>()) handler->ResetOutLine(normal);
+    }
+    static GameObject* LockMarker(Handler& h) { return ChildObject(h.transform, 0); }
+    static GameObject* UnlockMarker(Handler& h) { return ChildObject(h.transform, 1); }
+    static LevelManager* TheManager() { return LevelManager::Instance(); }
+    static int Index(const LevelManager& m) { return m.CurrentLevelIndex(); }
+    static void SetIndex(LevelManager& m, int index) { m.SetCurrentLevelIndex(index); }
+    static int Sequence(const Level& r) { return r.levelSequenceNumber; }
+    static void Apply(int index) {
+        GameManager* gm = GameManager::Instance();
+        if (gm && gm->playerController) gm->playerController->instantiateNewLevel(index);
+    }
+};
+using Rules = CellRules<LevelCell>;
 }  // namespace
 
 void OnClickLevel::RefreshMarkers() {
-    if (!levelData || levelData->IsUnlocked()) return;
-    CoinManager* coins = CoinManager::Instance();
-    bool affordable = (coins ? coins->Coins() : 0) >= levelData->price;
-    if (GameObject* unlock = ChildObject(transform, 1)) unlock->SetActive(affordable);
-    if (GameObject* lock = ChildObject(transform, 0)) lock->SetActive(!affordable);
+    Rules::RefreshMarkers(*this);
 }
 
 void OnClickLevel::OnClickChange() {
-    if (!levelData) return;
-    GameManager* gm = GameManager::Instance();
-    if (!levelData->IsUnlocked()) {
-        HandlePopUp(levelData->price,
-                    gm ? std::optional<std::string>(gm->levelMessage) : std::nullopt, std::nullopt);
-        return;
-    }
-    Ref<GameObject>& current = ScrollViewController::CurrentSelectLevel;
-    if (current && current.get() == gameObject) return;
-    ChangeOutLine();
-    if (current) {
-        if (auto* previous = current->GetComponent<OnClickLevel>())
-            previous->ResetOutLine(gm ? gm->normalShadowColor : Color::black());
-    }
-    current = gameObject;
-    SelectLevel();
+    Rules::Click(*this);
 }
 
 void OnClickLevel::Unlock() {
-    if (!levelData || !levelData->Unlock(false)) return;
-    if (GameObject* unlock = ChildObject(transform, 1)) unlock->SetActive(false);
-    if (PopUpController* popUp = PopUpController::Instance()) popUp->HidePopUp();
-    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySound(sm->unlock, false, true, 1.0f);
-    OnClickChange();
+    Rules::Buy(*this);
 }
 
 void OnClickLevel::SelectLevel() {
-    LevelManager* lm = LevelManager::Instance();
-    if (!levelData || !lm) return;
-    int number = levelData->levelSequenceNumber;
-    if (number != lm->CurrentLevelIndex()) {
-        GameManager* gm = GameManager::Instance();
-        if (gm && gm->playerController) gm->playerController->instantiateNewLevel(number);
-    }
-    lm->SetCurrentLevelIndex(number);
+    Rules::Select(*this);
 }
 
 void OnClickLevel::ChangeOutLine() {
