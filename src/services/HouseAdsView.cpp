@@ -32,17 +32,9 @@ engine::Text* Label(engine::World& w, engine::Transform* parent, const char* nam
 }  // namespace
 
 void HouseAdsView::Awake() {
-    if (instance_ && instance_.get() != this) {
-        world().DestroyImmediate(gameObject);
-        return;
-    }
-    instance_ = this;
-    if (!gameObject->transform->parent()) world().DontDestroyOnLoad(gameObject);
+    SingleInstance::Awake();
+    if (isCopy_) return;
     Build();
-}
-
-void HouseAdsView::OnDestroy() {
-    if (instance_.get() == this) instance_ = nullptr;
 }
 
 void HouseAdsView::Build() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "base/Singleton.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
@@ -13,17 +14,14 @@ namespace beadline::services {
 // screens, rebuilt from the layer's views every frame, so it never disagrees with the layer.
 // Long-lived: the first instance serves, later copies remove themselves. Backends whose
 // platform draws its ads report nothing showing, and the view stays empty.
-class HouseAdsView : public engine::Component {
+class HouseAdsView : public SingleInstance<HouseAdsView> {
   public:
-    static HouseAdsView* Instance() { return instance_.get(); }
-
     std::string bannerText = "BEADLINE  -  MORE GAMES FROM THE MAKERS";
     std::string interstitialText = "A HOUSE AD";
     std::string rewardedText = "WATCH TO THE END FOR YOUR COINS";
 
     void Awake() override;
     void Update() override;
-    void OnDestroy() override;
 
     // Whether each part is shown now (for tests and screenshots).
     bool bannerShown() const { return banner_ && banner_->activeSelf(); }
@@ -36,7 +34,6 @@ class HouseAdsView : public engine::Component {
   private:
     void Build();
 
-    static inline engine::Ref<HouseAdsView> instance_;
     engine::Ref<engine::GameObject> banner_;
     engine::Ref<engine::GameObject> card_;
     engine::Ref<engine::Text> title_;
