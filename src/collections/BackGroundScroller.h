@@ -25,7 +25,7 @@ class BackGroundScroller : public CarouselScroller<BackGroundScroller, BackGroun
 
     void UnlockbackGround() { Unlock(); }
     void SelectbackGround() { Select(); }
-    void ShowBackGroundFromCamera() { ShowFromCamera(2048); }
+    void ShowBackGroundFromCamera() { ShowFromCamera(kCullingMask); }
     engine::GameObject* FindbackGroundNearestToCenter() const { return FindNearestToCenter(); }
     engine::GameObject* FindbackGroundNearestToCenterCircleVer() const {
         return FindNearestToCenterCircleVer();
@@ -48,6 +48,7 @@ class BackGroundScroller : public CarouselScroller<BackGroundScroller, BackGroun
     }
 
     // --- what the shared mechanics ask of this collection ---
+    static constexpr uint32_t kCullingMask = 2048;  // its layer alone
     static constexpr bool kShowsPriceImage = false;
     static int& SequenceOf(BackGround& r) { return r.backGroundSequenceNumber; }
     std::vector<engine::Ref<engine::GameObject>>& List() { return listbackGround; }
@@ -57,8 +58,8 @@ class BackGroundScroller : public CarouselScroller<BackGroundScroller, BackGroun
     bool& Rotating() { return isCurrentbackGroundRotating; }
     float& AngleSpace() { return backGroundAngleSpace; }
     float AngleSpace() const { return backGroundAngleSpace; }
-    float Space() const { return BackGroundSpace; }
-    float Radius() const { return BackGroundScrollerRadius; }
+    float& Space() { return BackGroundSpace; }
+    float& Radius() { return BackGroundScrollerRadius; }
     engine::Ref<engine::GameObject>& CameraObject() { return BackGroundScrollerCamera; }
     std::vector<engine::GameObject*> Templates() const;
     int StoredIndex() const;

@@ -164,6 +164,22 @@ class CarouselScroller : public engine::Component {
         FinishSnap();
     }
 
+    // --- wiring for a screen that builds a carousel in code, the same for all three ---
+
+    // The row's spacing (`Line`) or the ring's radius (`Circle`), whichever the style uses.
+    void SetSpacing(float spacing) {
+        if (scrollerStyle == ScrollerStyle::Circle)
+            Self().Radius() = spacing;
+        else
+            Self().Space() = spacing;
+    }
+    // The select and unlock buttons call this carousel's own actions.
+    void BindButtons() {
+        if (selectButon) selectButon->onClick.Subscribe(this, &CarouselScroller::Select);
+        if (unlockButton) unlockButton->onClick.Subscribe(this, &CarouselScroller::Unlock);
+    }
+    void ShowOnItsCamera() { ShowFromCamera(Derived::kCullingMask); }
+
   protected:
     Derived& Self() { return static_cast<Derived&>(*this); }
     const Derived& Self() const { return static_cast<const Derived&>(*this); }

@@ -25,7 +25,7 @@ class CharacterScroller : public CarouselScroller<CharacterScroller, Character> 
 
     void UnlockCharacter() { Unlock(); }
     void SelectCharacter() { Select(); }
-    void ShowCharacterFromCamera() { ShowFromCamera(512); }
+    void ShowCharacterFromCamera() { ShowFromCamera(kCullingMask); }
     engine::GameObject* FindCharacterNearestToCenter() const { return FindNearestToCenter(); }
     engine::GameObject* FindCharacterNearestToCenterCircleVer() const {
         return FindNearestToCenterCircleVer();
@@ -48,6 +48,7 @@ class CharacterScroller : public CarouselScroller<CharacterScroller, Character> 
     }
 
     // --- what the shared mechanics ask of this collection ---
+    static constexpr uint32_t kCullingMask = 512;  // its layer alone
     static constexpr bool kShowsPriceImage = true;
     static int& SequenceOf(Character& r) { return r.characterSequenceNumber; }
     std::vector<engine::Ref<engine::GameObject>>& List() { return listCharacter; }
@@ -57,8 +58,8 @@ class CharacterScroller : public CarouselScroller<CharacterScroller, Character> 
     bool& Rotating() { return isCurrentCharacterRotating; }
     float& AngleSpace() { return characterAngleSpace; }
     float AngleSpace() const { return characterAngleSpace; }
-    float Space() const { return characterSpace; }
-    float Radius() const { return characterScrollerRadius; }
+    float& Space() { return characterSpace; }
+    float& Radius() { return characterScrollerRadius; }
     engine::Ref<engine::GameObject>& CameraObject() { return characterScrollerCamera; }
     std::vector<engine::GameObject*> Templates() const;
     int StoredIndex() const;

@@ -25,7 +25,7 @@ class LevelScroller : public CarouselScroller<LevelScroller, Level> {
 
     void UnlockLevel() { Unlock(); }
     void SelectLevel() { Select(); }
-    void ShowLevelFromCamera() { ShowFromCamera(1024); }
+    void ShowLevelFromCamera() { ShowFromCamera(kCullingMask); }
     engine::GameObject* FindLevelNearestToCenter() const { return FindNearestToCenter(); }
     engine::GameObject* FindLevelNearestToCenterCircleVer() const {
         return FindNearestToCenterCircleVer();
@@ -46,6 +46,7 @@ class LevelScroller : public CarouselScroller<LevelScroller, Level> {
     }
 
     // --- what the shared mechanics ask of this collection ---
+    static constexpr uint32_t kCullingMask = 1024;  // its layer alone
     static constexpr bool kShowsPriceImage = false;
     static int& SequenceOf(Level& r) { return r.levelSequenceNumber; }
     std::vector<engine::Ref<engine::GameObject>>& List() { return listLevel; }
@@ -55,8 +56,8 @@ class LevelScroller : public CarouselScroller<LevelScroller, Level> {
     bool& Rotating() { return isCurrentLevelRotating; }
     float& AngleSpace() { return levelAngleSpace; }
     float AngleSpace() const { return levelAngleSpace; }
-    float Space() const { return levelSpace; }
-    float Radius() const { return LevelScrollerRadius; }
+    float& Space() { return levelSpace; }
+    float& Radius() { return LevelScrollerRadius; }
     engine::Ref<engine::GameObject>& CameraObject() { return LevelScrollerCamera; }
     std::vector<engine::GameObject*> Templates() const;
     int StoredIndex() const;

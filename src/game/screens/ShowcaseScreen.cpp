@@ -48,44 +48,6 @@ struct ShowcaseScreen::Carousel {
     void (ShowcaseScreen::*open)(const Carousel&);
 };
 
-namespace {
-
-// Where each scroller keeps what the showcase sets, under its own names.
-template <class Scroller>
-struct ScrollerParts;
-
-template <>
-struct ScrollerParts<LevelScroller> {
-    static constexpr auto camera = &LevelScroller::LevelScrollerCamera;
-    static constexpr auto space = &LevelScroller::levelSpace;
-    static constexpr auto radius = &LevelScroller::LevelScrollerRadius;
-    static constexpr auto select = &LevelScroller::SelectLevel;
-    static constexpr auto unlock = &LevelScroller::UnlockLevel;
-    static constexpr auto show = &LevelScroller::ShowLevelFromCamera;
-};
-
-template <>
-struct ScrollerParts<CharacterScroller> {
-    static constexpr auto camera = &CharacterScroller::characterScrollerCamera;
-    static constexpr auto space = &CharacterScroller::characterSpace;
-    static constexpr auto radius = &CharacterScroller::characterScrollerRadius;
-    static constexpr auto select = &CharacterScroller::SelectCharacter;
-    static constexpr auto unlock = &CharacterScroller::UnlockCharacter;
-    static constexpr auto show = &CharacterScroller::ShowCharacterFromCamera;
-};
-
-template <>
-struct ScrollerParts<BackGroundScroller> {
-    static constexpr auto camera = &BackGroundScroller::BackGroundScrollerCamera;
-    static constexpr auto space = &BackGroundScroller::BackGroundSpace;
-    static constexpr auto radius = &BackGroundScroller::BackGroundScrollerRadius;
-    static constexpr auto select = &BackGroundScroller::SelectbackGround;
-    static constexpr auto unlock = &BackGroundScroller::UnlockbackGround;
-    static constexpr auto show = &BackGroundScroller::ShowBackGroundFromCamera;
-};
-
-}  // namespace
-
 const ShowcaseScreen::Carousel ShowcaseScreen::kCarousels[3] = {
     {.tab = "Level",
      .title = "LEVELS",
@@ -219,7 +181,6 @@ GameObject* ShowcaseScreen::CanvasRoot(const std::string& name, int layer, float
 
 template <class Scroller>
 void ShowcaseScreen::OpenCarousel(const Carousel& c) {
-    using Parts = ScrollerParts<Scroller>;
     if (title) title->text = c.title;
     Camera* cam = MakeCamera(c.layer, c.cameraZ);
     if (c.perspective)
@@ -235,17 +196,15 @@ void ShowcaseScreen::OpenCarousel(const Carousel& c) {
         go->transform->SetPosition({kFarX, c.rootY, 0});
     }
     auto* s = go->AddComponent<Scroller>();
-    s->*Parts::camera = camera_;
+    s->CameraObject() = camera_;
     if (c.ring) {
         s->scrollerStyle = Scroller::ScrollerStyle::Circle;
-        s->*Parts::radius = c.spacing;
         // The front of the ring lies in the canvas's own plane: text is rasterised for that
         // depth, so the item in front is drawn at its glyphs' own size and its labels stay
         // sharp; items farther round are only ever drawn smaller.
         s->centerPoint = {0, 0, c.spacing};
-    } else {
-        s->*Parts::space = c.spacing;
     }
+    s->SetSpacing(c.spacing);
     s->originalScale = Vector3::one() * c.sideScale;
     s->minScale = 1.0f;
     s->maxScale = 1.0f / c.sideScale;
@@ -257,14 +216,13 @@ void ShowcaseScreen::OpenCarousel(const Carousel& c) {
     s->selectButon = selectButon;
     s->unlockButton = unlockButton;
     s->lockButton = lockButton;
-    if (selectButon) selectButon->onClick.Subscribe(s, Parts::select);
-    if (unlockButton) unlockButton->onClick.Subscribe(s, Parts::unlock);
+    s->BindButtons();
     if (c.onCanvas) {
         cellSize_ = c.cellSize;
         cellsPlaced_ = false;
     }
     go->SetActive(true);
-    (s->*Parts::show)();
+    s->ShowOnItsCamera();
     carousel_ = go;
 }
 
