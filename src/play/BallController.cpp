@@ -141,6 +141,15 @@ void BallController::Init() {
 
 void BallController::ResetBall() {
     if (isLeader && oldBall) oldBall->isLeader = true;
+    // The stretch this ball pulled back is left without a driver: it is released, not left
+    // registered for a pull-back that can never move it. A pooled ball hears no pull-back.
+    if (isMoveBack) ReleasePulledStretch();
+    if (inPullBack_) {
+        PlayerController::StartMoveback.Unsubscribe(this, &BallController::BeginMoveBack);
+        PlayerController::FinishMoveBack.Unsubscribe(this, &BallController::StopMoveBack);
+        inPullBack_ = false;
+    }
+    pullBackDriver_ = nullptr;
     isBehind = false;
     connectObject = nullptr;
     hasMakeConnection = false;
@@ -200,6 +209,12 @@ void BallController::LeavePlay() {
 
 bool BallController::SameColor(const BallController& other) const {
     return gameObject->tag() == other.gameObject->tag();
+}
+
+Vector3 BallController::RestingPosition() const {
+    if (isMovingToPosition && runningRoutineCount() > 0) return glideTarget_;
+    if (isMovingForward && runningRoutineCount() > 0) return moveTowardTarget_;
+    return transform->position();
 }
 
 void BallController::OnEnable() {
@@ -290,16 +305,26 @@ void BallController::MoveBackLeader() {
     const int last = LastWaypoint();
     float step = chain::CurrentTuning().moveBackSpeed * time().deltaTime();
     if (BallController* target = pullBackTarget_.get()) {
-        if (!chain::OnPath(target)) {
-            AbandonPullBack();
-            return;
+        if (!chain::OnPath(target) || target->previousBall) {
+            // Another part of the same hit took the ball this stretch heads for (its run went
+            // in a second match) or put a ball in front of it. The stretch heads for what
+            // fronts the stretch behind now, if that still ends in its colour; if not, there is
+            // no gap of one colour left to close and the pull-back ends where it stands.
+            BallController* behind = chain::FrontBehind(*this);
+            if (!behind || !SameColor(*behind)) {
+                EndPullBackWhereItStands(behind);
+                return;
+            }
+            pullBackTarget_ = behind;
+            target = behind;
         }
         // The stretch stops one spacing ahead of the stretch behind, never inside it: a step
-        // that would overshoot is cut short, and arriving needs no fresh touch.
-        const float room =
-            Vector3::Distance(transform->position(), target->transform->position()) - s;
+        // that would overshoot is cut short, and arriving needs no fresh touch. A target still
+        // stepping forward or gliding is met where it comes to rest, once it is there.
+        const float room = Vector3::Distance(transform->position(), target->RestingPosition()) - s;
         if (room <= kPullBackArrival * s) {
-            StopPullBallBack(*target);
+            if (target->RestingPosition() == target->transform->position())
+                StopPullBallBack(*target);
             return;
         }
         step = std::min(step, room);
@@ -329,6 +354,25 @@ void BallController::MoveBackLeader() {
             b->transform->SetPosition(OneSpacingAlong(aPos, we, Waypoint(k + 2), s));
         }
     }
+}
+
+void BallController::EndPullBackWhereItStands(BallController* behind) {
+    pullBackTarget_ = nullptr;
+    isMoveBack = false;
+    MoveBack(false);
+    isMovingBack = false;
+    PlayerController* shooter = Shooter();
+    if (shooter)
+        shooter->StopMoveBack();
+    else
+        PlayerController::FinishMoveBack.Raise();
+    // The colour links bridge the gap that stays open, as after a match whose two sides
+    // differ in colour.
+    if (behind) {
+        SetOldColorBall(behind);
+        behind->SetPreviousColorBall(this);
+    }
+    if (shooter) shooter->EndMoveBack();
 }
 
 void BallController::AbandonPullBack() {
@@ -423,7 +467,9 @@ void BallController::FixBeforeMove(Vector3 position, int wayPointID) {
     Vector3 p = position;
     int id = wayPointID;
     int guard = 0;
+    float frontArcBefore = -1.0f;
     while (b && guard++ < chain::kMaxWalk) {
+        if (!b->previousBall) frontArcBefore = chain::ArcOf(*b);
         int n = id;
         const Vector3 q = b->CalculateDistanceAhead(p, id, n);
         b->transform->SetPosition(q);
@@ -439,7 +485,7 @@ void BallController::FixBeforeMove(Vector3 position, int wayPointID) {
         if (!ahead && b->gameObject->activeInHierarchy()) {
             // Re-spacing can carry the front into the rear of a stretch standing just ahead;
             // the two join at once instead of lying inside each other.
-            b->JoinTouching();
+            b->JoinTouching(frontArcBefore);
             break;
         }
         b = ahead;
@@ -483,6 +529,7 @@ engine::Routine BallController::MoveToward(int lenght) {
         target = CalculateDistanceAhead(transform->position(), currentWayPointID, targetWayPoint);
     }
     hasMoveTowardTarget_ = false;
+    moveTowardTarget_ = target;
     while (time().now() < startTime + runTime) {
         isMovingForward = true;
         transform->SetPosition(Vector3::MoveTowards(

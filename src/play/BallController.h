@@ -151,6 +151,9 @@ class BallController : public engine::Component {
 
     // True when the two balls carry one colour (their tags are equal).
     bool SameColor(const BallController& other) const;
+    // Where the ball stands once the glide or make-room step it is in ends; where it stands
+    // now otherwise.
+    engine::Vector3 RestingPosition() const;
     // Detaches this ball from both neighbours (the links are cut in pairs).
     void Unlink();
     // Resets the record and deactivates the object: the ball goes back to the pool.
@@ -173,6 +176,9 @@ class BallController : public engine::Component {
     PlayerController* Shooter() const;
     void MakeKinematicTrigger();
     void AbandonPullBack();
+    // Ends a pull-back that has no gap of its colour left to close: the stretch stops where
+    // it is and the hit goes on. `behind` is the front of the stretch behind, if any.
+    void EndPullBackWhereItStands(BallController* behind);
     // Pulls this ball's stretch back until this ball, its rear, lies one spacing ahead of
     // `target`, the front of the stretch behind the gap.
     void StartPullBack(BallController& target);
@@ -180,8 +186,11 @@ class BallController : public engine::Component {
     // joins of stretches and gliding shots. A contact runs them when a touch begins; the front
     // of every stretch runs them again each frame for a touch that goes on (JoinTouching), so
     // balls that already touch when a rule comes to apply are joined all the same.
-    void TouchBall(BallController& other);
-    void JoinTouching();
+    // `arcBefore`, when not negative, is where this front stood on the path before a
+    // re-spacing pushed it on: a ball that was ahead of it then is still the stretch ahead,
+    // even where the push carried the front a little past it.
+    void TouchBall(BallController& other, float arcBefore = -1.0f);
+    void JoinTouching(float arcBefore = -1.0f);
     // Runs this ball's touch rules for every chain ball it touches now: a glide or a step that
     // snaps a ball into its place can end inside a neighbour before any contact is reported.
     void TouchNeighbours();
@@ -202,7 +211,19 @@ class BallController : public engine::Component {
 
     // The front of the stretch behind the gap this ball's stretch is being pulled back to.
     engine::Ref<BallController> pullBackTarget_;
+    // Set while this ball is registered for a pull-back (it hears the pull-back events and
+    // heads for the waypoint behind it); `pullBackDriver_` is the rear ball driving it.
+    bool inPullBack_ = false;
+    engine::Ref<BallController> pullBackDriver_;
+    // Ends this ball's registration: it stops hearing the pull-back events and heads forward
+    // again. A stretch whose driver left play, or that a new pull-back takes over, is
+    // released this way, so no ball keeps the flags of a pull-back nobody drives.
+    void LeavePullBack();
+    // Releases every ball that the pull-back driven by this ball registered.
+    void ReleasePulledStretch();
 
+    // Where a gliding shot lands.
+    engine::Vector3 glideTarget_;
     // The slot a make-room step heads for, fixed when the step is asked for.
     engine::Vector3 moveTowardTarget_;
     int moveTowardWayPoint_ = 0;

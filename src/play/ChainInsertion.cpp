@@ -114,13 +114,15 @@ void BallController::OnTriggerEnter(engine::Collider& otherCollider) {
     TouchBall(o);
 }
 
-void BallController::TouchBall(BallController& o) {
+void BallController::TouchBall(BallController& o, float arcBefore) {
     engine::Ref<BallController> oc = &o;
     // Stretches join front to rear: the other ball must lie ahead of this one on the path
     // (read from where the balls are, not from colour links that may have gone stale).
     // Which stretch is ahead is told by the stretches' fronts: a front pushed a little past the
     // rear of the stretch ahead still belongs behind it.
-    auto otherAhead = [&] { return chain::StretchAhead(o, *this); };
+    auto otherAhead = [&] {
+        return chain::StretchAhead(o, *this) || (arcBefore >= 0.0f && chain::ArcOf(o) > arcBefore);
+    };
 
     // A moving stretch catches up with a stopped one. The stopped ball must not belong to this
     // stretch: a ball just spawned behind the front can touch it, and can still carry the
@@ -131,10 +133,11 @@ void BallController::TouchBall(BallController& o) {
         !chain::StretchAheadReaches(&o, this) && otherAhead())
         PushPreviousBall(o);
 
-    // A pulled-back stretch reaches the stretch behind it: the one it is pulled back to.
+    // A pulled-back stretch reaches the stretch behind it: the one it is pulled back to, once
+    // that has stopped gliding or stepping (it arrives one spacing from where that stands).
     if (!isBoomBall && !oldBall && isMoveBack && !isMovingToPosition && !o.previousBall &&
-        SameColor(o) && !o.isBoomBall && !o.moveBack && !o.isMovingBack &&
-        (!pullBackTarget_ || pullBackTarget_ == oc))
+        SameColor(o) && !o.isBoomBall && !o.moveBack && !o.isMovingBack && !o.isMovingForward &&
+        !o.isMovingToPosition && (!pullBackTarget_ || pullBackTarget_ == oc))
         StopPullBallBack(o);
 
     // A gliding shot ball at the rear of its stretch meets the front of the stretch behind.
@@ -188,7 +191,7 @@ void BallController::TouchNeighbours() {
             TouchBall(*b);
 }
 
-void BallController::JoinTouching() {
+void BallController::JoinTouching(float arcBefore) {
     // Only the front of a stretch in play looks ahead, and only for the rear of another
     // stretch that it touches now; such touches are rare, so the scan is the whole cost.
     if (!chain::OnPath(this) || previousBall) return;
@@ -198,7 +201,7 @@ void BallController::JoinTouching() {
             continue;
         engine::Ref<BallController> other = b;
         // Both balls of a contact run their rules, as for a touch that begins.
-        TouchBall(*b);
+        TouchBall(*b, arcBefore);
         if (other && !previousBall && other->gameObject->activeInHierarchy() && !other->oldBall)
             other->TouchBall(*this);
         if (previousBall || !gameObject->activeInHierarchy()) return;
@@ -337,6 +340,7 @@ void BallController::AddBallToPath(BallController& reference, bool isPreviousNul
 
 engine::Routine BallController::MoveToPosition(Vector3 target) {
     constexpr double kRunTime = 0.11;
+    glideTarget_ = target;
     const double startTime = time().now();
     const engine::Quaternion startRotation = transform->rotation();
     while (time().now() - startTime < kRunTime) {
@@ -357,9 +361,10 @@ engine::Routine BallController::MoveToPosition(Vector3 target) {
     if (destroy && (!due || !chain::OnPath(due.get()))) {
         // The run this shot was to complete went in another destruction of the same hit (a
         // stretch stepping forward met its colour ahead): there is nothing left to match, and
-        // that destruction resumes play.
+        // that destruction resumes play, once this glide is over too.
         Unlink();
         LeavePlay();
+        if (shooter) shooter->onEndCollision();
         co_return;
     }
     if (destroy) {

@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/World.h"
 #include "play/BallController.h"
+#include "play/BallRegistry.h"
 #include "play/ChainStructure.h"
 #include "play/ChainSupport.h"
 #include "play/PlayerController.h"
@@ -127,8 +128,14 @@ void BallController::StartPullBack(BallController& target) {
 void BallController::MoveBack(bool isMove) {
     int guard = 0;
     for (BallController* b = this; b && guard++ < chain::kMaxWalk; b = b->previousBall.get()) {
+        // A ball still registered for another pull-back (one whose driver left play) is
+        // released first: registered twice it would head two waypoints back and hear every
+        // pull-back event twice.
+        if (isMove && b->inPullBack_) b->LeavePullBack();
         b->moveBack = isMove;
         if (!isMove) continue;
+        b->inPullBack_ = true;
+        b->pullBackDriver_ = this;
         PlayerController::StartMoveback.Subscribe(b, &BallController::BeginMoveBack);
         PlayerController::FinishMoveBack.Subscribe(b, &BallController::StopMoveBack);
         b->currentWayPointID = std::max(b->currentWayPointID - 1, 0);
@@ -151,11 +158,29 @@ void BallController::BeginMoveBack() {
 }
 
 void BallController::StopMoveBack() {
+    // The pull-back that finishes has given up its driver's flag before the event; a ball
+    // whose own driver still drives belongs to another pull-back of the same hit.
+    BallController* driver = pullBackDriver_.get();
+    if (driver && driver != this && driver->isMoveBack && chain::InChain(driver)) return;
     PlayerController::StartMoveback.Unsubscribe(this, &BallController::BeginMoveBack);
     PlayerController::FinishMoveBack.Unsubscribe(this, &BallController::StopMoveBack);
+    inPullBack_ = false;
+    pullBackDriver_ = nullptr;
     isMovingBack = false;
     ++currentWayPointID;
     if (Waypoints()) currentWayPointID = std::min(currentWayPointID, LastWaypoint());
+}
+
+void BallController::LeavePullBack() {
+    if (!inPullBack_) return;
+    pullBackDriver_ = nullptr;
+    StopMoveBack();
+    moveBack = false;
+}
+
+void BallController::ReleasePulledStretch() {
+    for (BallController* b : BallRegistry::Of(world()).balls())
+        if (b != this && b->inPullBack_ && b->pullBackDriver_ == this) b->LeavePullBack();
 }
 
 void BallController::WaitMoveBack(bool isWait, int order) {

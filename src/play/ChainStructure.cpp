@@ -58,6 +58,17 @@ bool OnPath(const BallController* ball) {
     return InChain(ball) && !ball->isBoomBall && !ball->die && ball->pathFollow;
 }
 
+bool HitWorkLeft(engine::World& world) {
+    for (const BallController* b : BallRegistry::Of(world).balls()) {
+        // A flag counts only while the routine that clears it still runs: a glide or a step
+        // cut short (its ball pulled back or reset) never ends and must not hold play up.
+        const bool routine = b->runningRoutineCount() > 0;
+        if ((b->isMovingToPosition || b->isMovingForward) && routine) return true;
+        if (b->isMoveBack && b->isMovingBack && !b->move && !b->die && OnPath(b)) return true;
+    }
+    return false;
+}
+
 namespace {
 
 // The nearest stretch end on `from`'s path past `from` in one direction: a rear ahead of it

@@ -5,6 +5,10 @@
 // decide what lies on the other side of a gap, which balls touch and how long a run is read
 // the chain itself through these.
 
+namespace engine {
+class World;
+}
+
 namespace beadline {
 
 class BallController;
@@ -39,6 +43,12 @@ bool Touching(const BallController& a, const BallController& b);
 // stretch that may not join waits instead of driving through the balls ahead. `step` when
 // nothing is in the way.
 float RoomAhead(const BallController& front, float step);
+
+// True while some part of the hit being resolved is still under way in the world's chain: a
+// shot gliding into its slot, a stretch stepping forward to make room, a stretch being pulled
+// back. Each of them ends in a resolution of its own (a join, a match, an arrival), so the
+// chain may only move on once none is left.
+bool HitWorkLeft(engine::World& world);
 
 // True when `ball` takes part in the chain's rules now: in play on a path, not a shot, not a
 // bomb, not rolling off after a lost run.

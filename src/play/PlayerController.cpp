@@ -183,6 +183,8 @@ void PlayerController::Update() {
     // An empty pool left the shooter without a ball; try again now that balls may be back.
     if (shootBallWanted_ && !shootBall && !isDie) CreateShootBall();
     HandleInput();
+    // The part of the hit that finished last asked for no resume of its own.
+    if (resumeDue_ && !chain::HitWorkLeft(world())) onEndCollision();
     ResolveStalledHit();
     UpdateShooterSigns();
     CheckLevelCleared();
@@ -824,6 +826,7 @@ void PlayerController::collision() {
         trail->SetActive(false);
     }
     hasStop = true;
+    resumeDue_ = false;
     // Stopping every routine also cuts a grow-in short; the loaded ball must not stay small
     // with input locked, so it is finished at once.
     const bool wasGrowing = isScaleUp || growingBall_;
@@ -841,6 +844,14 @@ void PlayerController::EndTrigger() {
 
 void PlayerController::onEndCollision() {
     if (isDie) return;
+    // One hit can resolve in more than one place (a stretch stepping forward joins a run and
+    // destroys it while the shot still glides). The chain moves on once, when the last of
+    // them is done: a resume asked for earlier waits for it.
+    if (chain::HitWorkLeft(world())) {
+        resumeDue_ = true;
+        return;
+    }
+    resumeDue_ = false;
     canShoot = true;
     // One spawn chain at a time: a second resume of the same hit must not double the rate.
     if (!IsRoutineRunning(spawnRoutine_)) StartSpawnBall();

@@ -194,6 +194,8 @@ class PlayerController : public engine::Component {
     // Frames in a row in which a hit looked settled yet shooting stayed blocked.
     int stalledFrames_ = 0;
     bool endCollisionPending_ = false;
+    // A resume was asked for while another part of the same hit was still under way.
+    bool resumeDue_ = false;
     // Set while a spawn starts its successor.
     bool spawnHandover_ = false;
     engine::RoutineHandle spawnRoutine_;

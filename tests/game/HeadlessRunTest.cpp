@@ -156,7 +156,7 @@ TEST(HeadlessRunTest, TheChainStaysWholeOnEveryLevelAtEverySpeed) {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(BEADLINE_SOURCE_DIR) + "/assets/levels")) {
         for (const char* speed : {"", "2", "3", "5"}) {
-            for (int seed : {1, 2}) {
+            for (int seed : {1, 2, 3}) {
                 Case c;
                 c.name = entry.path().stem().string() + "-" + (*speed ? speed : "shipped") + "-" +
                          std::to_string(seed);
@@ -167,7 +167,7 @@ TEST(HeadlessRunTest, TheChainStaysWholeOnEveryLevelAtEverySpeed) {
             }
         }
     }
-    ASSERT_GE(cases.size(), 24u);
+    ASSERT_GE(cases.size(), 36u);
     // A few runs at a time: each is a process of its own, and the sanitizer build is slow.
     std::vector<RunResult> runs(cases.size());
     constexpr size_t kAtOnce = 4;

@@ -143,6 +143,38 @@ TEST_F(ChainInsertionTest, CatchingUpNeverExplodesAndEndsTheCombo) {
         EXPECT_NEAR(Arc(order[i - 1]) - Arc(order[i]), 1.0f, 0.05f) << "ball " << i;
 }
 
+// A hit can resolve in two places: here the stretch stepping forward to make room joins the
+// red pair ahead and destroys the run, while the shot still glides into its slot. The chain
+// moves on once, after the glide, so the shot lands in a chain that still stands.
+TEST_F(ChainInsertionTest, AHitResolvedTwiceResumesOnceItsLastPartIsDone) {
+    auto ahead = Chain({Y, R, R}, 9.0f);
+    ahead[2]->SetInterrupted(true, false);
+    ahead[0]->isLeader = false;
+    auto behind = Chain({R, G, G, Y}, 5.9f);
+    BallController* shot = ShotBall(Y, behind[1]->transform->position() + Vector3(0, 0.9f, 0));
+    shot->AddBallToPath(*behind[1], false);
+    bool destroyedWhileGliding = false;
+    for (int f = 0; f < 10 && shot->isMovingToPosition; ++f) {
+        w.Step();
+        destroyedWhileGliding |= CountTrace("Destroy") > 0 && shot->isMovingToPosition;
+        if (shot->isMovingToPosition) {
+            EXPECT_EQ(events->endCollision, 0)
+                << "frame " << f << ": resumed while the shot glides";
+        }
+    }
+    EXPECT_TRUE(destroyedWhileGliding) << "the step's join resolved first";
+    Settle();
+    EXPECT_EQ(events->endCollision, 1);
+    EXPECT_FALSE(Active(behind[0]));
+    EXPECT_FALSE(Active(ahead[1]));
+    EXPECT_EQ(shot->previousBall, behind[1]);
+    EXPECT_EQ(shot->oldBall, behind[2]);
+    // The rear stretch moves on as one, every neighbour a spacing apart.
+    std::vector<BallController*> order{behind[1], shot, behind[2], behind[3]};
+    for (size_t i = 1; i < order.size(); ++i)
+        EXPECT_NEAR(Arc(order[i - 1]) - Arc(order[i]), 1.0f, 0.05f) << "ball " << i;
+}
+
 TEST_F(ChainInsertionTest, AFrontBallTouchingItsOwnNeighbourBehindIsNoCatchUp) {
     // A ball spawned behind the front can stand closer than a spacing and still carry the
     // stopped flag of its last time in play.

@@ -136,24 +136,49 @@ TEST_F(ChainMatchingTest, StaleColourLinksNeverStartAPullBackThatCannotArrive) {
     }
 }
 
-TEST_F(ChainMatchingTest, APullBackWhoseTargetLeftPlayEndsTheHitWithAWarning) {
-    engine::LogCapture log;
-    auto balls = Chain({Y, R, G, G, G, R, Y}, 8.0f);
-    DestroyFrom(balls[3]);
-    ASSERT_TRUE(balls[1]->isMoveBack);
-    // The last guard: the stretch behind the gap is gone, so the pull-back cannot arrive.
-    balls[5]->LeavePlay();
-    balls[6]->LeavePlay();
-    gw.RunSeconds(1.0);
-    EXPECT_FALSE(balls[1]->isMoveBack);
-    EXPECT_FALSE(balls[1]->isMovingBack);
-    EXPECT_FALSE(balls[0]->isMovingBack);
-    EXPECT_EQ(events->finishMoveBack, 1);
-    EXPECT_EQ(events->endCollision, 1);
-    int warnings = 0;
-    for (const auto& line : log.lines())
-        warnings += line.text.find("pull-back ended") != std::string::npos;
-    EXPECT_EQ(warnings, 1);
+// A second part of the same hit can take the ball a pull-back heads for. The pulled stretch
+// then heads for the new front of the stretch behind when that is of its colour, and otherwise
+// stops where it stands; either way the hit ends once, without the last guard's warning.
+TEST_F(ChainMatchingTest, APullBackWhoseTargetLeftPlayHeadsForWhatFrontsTheStretchBehind) {
+    struct Case {
+        const char* what;
+        std::vector<size_t> taken;  // balls of the stretch behind that leave play
+        bool rejoins;
+    };
+    for (const Case& c : {Case{"the next red behind takes its place", {5}, true},
+                          Case{"a yellow fronts the stretch behind", {5, 6}, false},
+                          Case{"nothing is left behind", {5, 6, 7}, false}}) {
+        SCOPED_TRACE(c.what);
+        engine::LogCapture log;
+        events->finishMoveBack = events->endCollision = 0;
+        auto balls = Chain({Y, R, G, G, G, R, R, Y}, 10.0f);
+        DestroyFrom(balls[3]);
+        ASSERT_TRUE(balls[1]->isMoveBack);
+        w.Step();
+        for (size_t i : c.taken)
+            balls[i]->LeavePlay();
+        gw.RunSeconds(1.0);
+        EXPECT_FALSE(balls[1]->isMoveBack);
+        EXPECT_FALSE(balls[0]->isMovingBack);
+        EXPECT_EQ(events->finishMoveBack, 1);
+        EXPECT_EQ(events->endCollision, 1);
+        if (c.rejoins) {
+            EXPECT_EQ(balls[1]->oldBall, balls[6]);
+            EXPECT_NEAR(Arc(balls[1]) - Arc(balls[6]), 1.0f, 0.06f);
+        } else {
+            EXPECT_EQ(balls[1]->oldBall, nullptr);
+            EXPECT_TRUE(balls[1]->isInterrupted) << "the gap stays open";
+            if (Active(balls[7])) {
+                EXPECT_EQ(balls[1]->oldColorBall, balls[7]) << "the colour links bridge the gap";
+                EXPECT_GT(Arc(balls[1]) - Arc(balls[7]), 1.5f);
+            }
+        }
+        for (const auto& line : log.lines())
+            EXPECT_EQ(line.text.find("pull-back ended"), std::string::npos) << line.text;
+        for (BallController* b : balls)
+            if (Active(b)) b->LeavePlay();
+        gw.RunSeconds(0.1);
+    }
 }
 
 TEST_F(ChainMatchingTest, APullBackArrivesOneSpacingAheadEvenWhenItAlreadyTouches) {
@@ -187,6 +212,56 @@ TEST_F(ChainMatchingTest, APullBackArrivesOneSpacingAheadEvenWhenItAlreadyTouche
     }
 }
 
+// A pull-back is driven by the rear of the pulled stretch. When that ball leaves play (a second
+// destruction of the same hit took it), the balls it pulled are released at once: none keeps
+// the pull-back flags, the lowered waypoint or the pull-back events, and a new pull-back takes
+// them over as if they had never been registered.
+TEST_F(ChainMatchingTest, AStretchWhoseDriverLeftPlayIsReleased) {
+    auto balls = Chain({Y, G, R, G, G, G, R, Y}, 14.0f);
+    const int forward = balls[1]->currentWayPointID;
+    DestroyFrom(balls[4]);
+    ASSERT_TRUE(balls[2]->isMoveBack);
+    w.Step();
+    ASSERT_TRUE(balls[1]->isMovingBack);
+    balls[2]->LeavePlay();
+    for (size_t i : {0u, 1u}) {
+        EXPECT_FALSE(balls[i]->moveBack) << "ball " << i;
+        EXPECT_FALSE(balls[i]->isMovingBack) << "ball " << i;
+    }
+    EXPECT_EQ(balls[1]->currentWayPointID, forward) << "heads forward again";
+    EXPECT_EQ(PlayerController::StartMoveback.SubscriberCount(), 1) << "only the counter";
+    EXPECT_EQ(PlayerController::FinishMoveBack.SubscriberCount(), 1) << "only the counter";
+
+    // A new pull-back of what is left registers each ball once, one waypoint back.
+    balls[1]->isMoveBack = true;
+    balls[1]->MoveBack(true);
+    EXPECT_EQ(PlayerController::StartMoveback.SubscriberCount(), 3);
+    EXPECT_EQ(balls[1]->currentWayPointID, forward - 1);
+    EXPECT_TRUE(balls[0]->isMovingBack);
+}
+
+// The ball a pull-back heads for can still be stepping forward to make room (the step that
+// met the run is what destroyed it). The pulled stretch is met where that ball comes to rest,
+// so the two never run into each other.
+TEST_F(ChainMatchingTest, APullBackMeetsASteppingTargetWhereItComesToRest) {
+    auto balls = Chain({Y, R, G, R, Y}, 12.0f);
+    balls[3]->MoveFoward();
+    ASSERT_TRUE(balls[3]->isMovingForward);
+    shooter->collision();
+    balls[2]->isNodeBall = true;
+    balls[2]->DestroySameColorBall(false);
+    ASSERT_TRUE(balls[1]->isMoveBack);
+    float closest = 1e9f;
+    for (int f = 0; f < 20 && (balls[1]->isMoveBack || balls[3]->isMovingForward); ++f) {
+        w.Step();
+        closest = std::min(closest, Vector3::Distance(balls[1]->transform->position(),
+                                                      balls[3]->transform->position()));
+    }
+    EXPECT_GE(closest, 0.95f);
+    EXPECT_EQ(balls[1]->oldBall, balls[3]);
+    EXPECT_NEAR(Arc(balls[1]) - Arc(balls[3]), 1.0f, 0.06f);
+}
+
 TEST_F(ChainMatchingTest, StretchesThatTouchJoinWithoutAColourLinkOrAFreshTouch) {
     // Two standing stretches already inside each other, with no colour links between them
     // (as after a bomb took the tail): they join and are re-spaced.
@@ -201,6 +276,22 @@ TEST_F(ChainMatchingTest, StretchesThatTouchJoinWithoutAColourLinkOrAFreshTouch)
     EXPECT_EQ(behind[0]->previousBall, ahead[1]);
     EXPECT_EQ(ahead[1]->oldBall, behind[0]);
     EXPECT_GE(Arc(ahead[1]) - Arc(behind[0]), 0.95f);
+}
+
+// Re-spacing a stretch from a shot that landed close can carry its front a little past a lone
+// stopped ball just ahead. That ball was ahead before the push, so the two join.
+TEST_F(ChainMatchingTest, AFrontPushedJustPastTheBallAheadJoinsIt) {
+    auto ahead = Chain({R}, 10.0f);
+    ahead[0]->isInterrupted = true;
+    auto behind = Chain({G, Y}, 8.5f);
+    for (BallController* b : {ahead[0], behind[0]})
+        b->oldColorBall = b->previousColorBall = nullptr;
+    int next = 0;
+    const Vector3 from = PointAt(path->pathPoints, 10.0f - 0.99f, next);
+    behind[0]->FixBeforeMove(from, next);
+    EXPECT_EQ(behind[0]->previousBall, ahead[0]);
+    EXPECT_EQ(ahead[0]->oldBall, behind[0]);
+    EXPECT_NEAR(Arc(ahead[0]) - Arc(behind[0]), 1.0f, 0.06f);
 }
 
 TEST_F(ChainMatchingTest, ARunIsCountedInTheChainNotFromAStaleRecord) {
