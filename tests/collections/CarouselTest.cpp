@@ -211,6 +211,31 @@ TEST_F(CarouselTest, SwipesInQuickSuccessionLeaveTheRowCentredAndSideItemsAtRest
     }
 }
 
+// The ring, flicked again while its first snap still turns it: the flick moves it on and it
+// comes to rest on the item the flick reached, with no snap left running.
+TEST_F(CarouselTest, ASecondSwipeOnTheRingTakesItOverFromTheFirstSnap) {
+    LevelScroller* s = Levels(6, LevelScroller::ScrollerStyle::Circle);
+    size_t idle = s->runningRoutineCount();  // the spin
+    Press({400, 100});
+    for (float x : {340.0f, 280.0f, 220.0f})
+        MoveTo({x, 100});
+    Release({220, 100});
+    // A quick flick on past the next item while the first snap still turns the ring: the
+    // flick carries it on, rather than the first snap pulling it back.
+    Press({500, 100});
+    MoveTo({200, 100});
+    MoveTo({-100, 100});
+    Release({-100, 100});
+    w.RunSeconds(4.0);
+    float k = std::round(s->currentAngle / s->levelAngleSpace);
+    EXPECT_NEAR(s->currentAngle, k * s->levelAngleSpace, 0.0101f);
+    // The first snap made for item 1.
+    EXPECT_GE(k, 2.0f);
+    EXPECT_EQ(s->currentLevel.get(), s->listLevel[static_cast<int>(k) % 6].get());
+    EXPECT_EQ(s->runningRoutineCount(), idle);
+    EXPECT_EQ(sounds->ticks, 2);
+}
+
 TEST_F(CarouselTest, RingSnapsSettleForRingsOfAnySizeAcrossTheSeam) {
     const float twoPi = 6.2831855f;
     for (int n : {1, 2, 3, 4, 7, 40}) {
