@@ -66,14 +66,6 @@ function(beadline_web_finish)
     set_property(TARGET ${t} PROPERTY SOURCES ${kept})
   endforeach()
 
-  # The page's animation frames take over from the app loop by a JavaScript exception that
-  # leaves the C++ frames of the run (RunGame's world, loop, trace) in place on the stack. A
-  # caller compiled with exception support catches it on the way and gives its callee's
-  # frame back to the stack; main() must not, so it is compiled without them (it only calls
-  # RunGame, which throws nothing).
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/main/main.cpp PROPERTIES
-      COMPILE_OPTIONS -fno-exceptions)
-
   # The page: beadline.js, .wasm and .data next to our own index.html (no generated
   # page: Emscripten's html step needs a minifier Debian does not ship).
   set_target_properties(beadline PROPERTIES SUFFIX ".js"

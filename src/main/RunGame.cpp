@@ -95,17 +95,42 @@ int FailOn(const GameIo& io, const std::string& message) {
     return 1;
 }
 
+// What one run holds, from the command line to its report, in the order it is made (and
+// undone in reverse: the store's throw-away folder goes after the world that closed it).
+struct GameRun {
+    explicit GameRun(const GameIo& io) : io(io) {}
+    // The summary, the bot's scores and the faults of the run's end; the exit code.
+    int Report(const engine::AppLoop::Result& r);
+
+    GameIo io;
+    CommandLine cl;
+    std::unique_ptr<engine::AppLoop> loop;
+    Recording replay;
+    std::shared_ptr<GameData> data;
+    ThrowAwayFolder throwAway;
+    std::unique_ptr<engine::World> world;
+    Recording record;
+    Autoplay* bot = nullptr;
+    TraceWriter trace;
+    ChainIntegrity* integrity = nullptr;
+    long long startCoins = 0;  // for the coins the run earned
+    engine::AppLoop::Stop stop;
+};
+
 }  // namespace
 
 int RunGame(const std::vector<std::string>& args, const GameIo& io) {
     auto Fail = [&io](const std::string& message) { return FailOn(io, message); };
+    // Everything the run holds lives on the heap, owned by the end-of-run callback below: in
+    // the browser the frames go on after this function has returned.
+    auto run = std::make_shared<GameRun>(io);
     // The level tool runs on its own: no window, no world, no preference store.
     if (!args.empty() && args[0] == "level")
         return RunLevelTool(std::vector<std::string>(args.begin() + 1, args.end()), io.out, io.err);
     if (!args.empty() && args[0] == "balance")
         return RunBalanceTool(std::vector<std::string>(args.begin() + 1, args.end()), io.out,
                               io.err);
-    CommandLine cl;
+    CommandLine& cl = run->cl;
     std::string error;
     if (!CommandLine::Parse(args, cl, error)) {
         std::fprintf(io.err, "beadline: %s\n%s", error.c_str(), CommandLine::Usage().c_str());
@@ -126,8 +151,9 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
     options.headless = cl.headless;
     options.assetRoot = cl.assetsDir;
     std::string notice;
-    auto loop = engine::AppLoop::Create(options, notice, error);
-    if (!loop) return Fail(error);
+    run->loop = engine::AppLoop::Create(options, notice, error);
+    if (!run->loop) return Fail(error);
+    engine::AppLoop* loop = run->loop.get();
     // A windowed run on a machine without a screen shows what it can: the headless demo,
     // with a screenshot and a summary.
     bool fellBack = !cl.headless && loop->headless();
@@ -137,7 +163,7 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
     }
 
     // A replay takes the recorded seed and overrides and plays the inputs instead of a person.
-    Recording replay;
+    Recording& replay = run->replay;
     if (!cl.replay.empty()) {
         if (!Recording::Load(cl.replay, replay, error)) return Fail(error);
         cl.seed = replay.seed;
@@ -151,7 +177,8 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
     const std::string dataFolder =
         cl.gameData.empty() ? (cl.assetsDir.empty() ? engine::Assets::DefaultRoot() : cl.assetsDir)
                             : cl.gameData;
-    auto data = std::make_shared<GameData>();
+    run->data = std::make_shared<GameData>();
+    std::shared_ptr<GameData>& data = run->data;
     std::vector<std::string> errors;
     if (!GameData::Load(dataFolder, *data, errors)) {
         for (const auto& e : errors)
@@ -172,11 +199,12 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
     // keeps its preferences in a throw-away folder, so the best score, the coins and the
     // purchases of the player's own save are never touched. Made before the world, so that
     // it is removed after the world has closed its store.
-    ThrowAwayFolder throwAway;
+    ThrowAwayFolder& throwAway = run->throwAway;
     const bool ownStore =
         cl.dataDir.empty() && (loop->headless() || cl.autoplay || !cl.replay.empty());
     if (ownStore && !throwAway.Make(error)) return Fail(error);
-    engine::World world(loop->clockMode(), cl.seed);
+    run->world = std::make_unique<engine::World>(loop->clockMode(), cl.seed);
+    engine::World& world = *run->world;
     world.time().SetTargetFrameRate(30);
     // Asked only when needed: finding the user's data folder makes it.
     auto userFolder = [&] {
@@ -206,13 +234,13 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
         world.AddSystem<services::ServicesSystem>(services::MakePlatformServices(world, platform));
     servicesSystem->SetFeedRecorder(!loop->headless() || cl.clips);
 
-    Recording record;
+    Recording& record = run->record;
     record.seed = cl.seed;
     record.sets = cl.sets;
     record.levelFile = cl.levelFile;
     if (!cl.record.empty()) record.Attach(*loop->input());
     if (!cl.replay.empty()) replay.ScheduleOn(*loop->input());
-    Autoplay* bot = nullptr;
+    Autoplay*& bot = run->bot;
     if (cl.autoplay) {
         Autoplay::Settings botSettings;
         botSettings.runs = cl.runs;
@@ -225,11 +253,11 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
         bot = world.AddSystem<Autoplay>(botSettings);
     }
 
-    TraceWriter trace;
+    TraceWriter& trace = run->trace;
     if (!trace.Open(cl.trace, world, error)) return Fail(error);
 
     world.AddSystem<BallCounter>(trace);
-    auto* integrity = world.AddSystem<ChainIntegrity>(trace);
+    run->integrity = world.AddSystem<ChainIntegrity>(trace);
     if (cl.watch)
         world.AddSystem<LevelWatcher>(cl.levelFile, LevelLimits::FromTuning(data->tuning));
     auto content = GameContent::Make(*data);
@@ -240,9 +268,9 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
     world.LoadSceneNow(cl.demo ? kDemoSceneName : GameScene::kName);
     // Coins the runs earned, for the summary: the store may start with some.
     const CoinManager* coinsAtStart = CoinManager::Instance();
-    const long long startCoins = coinsAtStart ? coinsAtStart->Coins() : 0;
+    run->startCoins = coinsAtStart ? coinsAtStart->Coins() : 0;
 
-    engine::AppLoop::Stop stop;
+    engine::AppLoop::Stop& stop = run->stop;
     stop.frames = cl.frames;
     stop.seconds = cl.seconds;
     stop.screenshotPath = cl.screenshot;
@@ -272,22 +300,35 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
     if (loop->headless() && !stop.frames && !stop.seconds) stop.seconds = 10.0;
     if (fellBack && bot && cl.runs == 1) stop.seconds = 40.0;
 
-    engine::AppLoop::Result r = loop->Run(world, stop);
+    // On a desktop the run ends before Start returns; in the browser it returns at once and
+    // main with it (0), and the run's report comes when its last frame is done.
+    auto exitCode = std::make_shared<int>(0);
+    loop->Start(world, stop, [run, exitCode](const engine::AppLoop::Result& r) mutable {
+        *exitCode = run->Report(r);
+        run.reset();
+    });
+    return *exitCode;
+}
+
+int GameRun::Report(const engine::AppLoop::Result& r) {
+    auto Fail = [this](const std::string& message) { return FailOn(io, message); };
+    std::string error;
     integrity->Finish();
     const TraceWriter::Stats& st = trace.stats();
-    std::fprintf(io.out,
-                 "summary frames=%llu game_seconds=%.3f wall_seconds=%.3f speed=%.1fx score=%d "
-                 "spawned=%llu shots=%llu matches=%llu longest_combo=%d peak_balls=%d games=%d "
-                 "overlap=%.4f under_three=%llu peak_memory_mb=%.1f coins=%lld won=%d\n",
-                 static_cast<unsigned long long>(r.frames), r.gameSeconds, r.wallSeconds,
-                 r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0, st.lastScore,
-                 static_cast<unsigned long long>(st.spawned),
-                 static_cast<unsigned long long>(st.shots),
-                 static_cast<unsigned long long>(st.matches), st.longestCombo, st.peakBallsOnPath,
-                 GameManager::GameCount(), integrity->worstEver().overlap,
-                 static_cast<unsigned long long>(st.destroysUnderThree), PeakMemoryMb(),
-                 (CoinManager::Instance() ? CoinManager::Instance()->Coins() : 0) - startCoins,
-                 GameManager::Instance() && GameManager::Instance()->levelWon() ? 1 : 0);
+    std::fprintf(
+        io.out,
+        "summary frames=%llu game_seconds=%.3f wall_seconds=%.3f speed=%.1fx score=%d "
+        "spawned=%llu shots=%llu matches=%llu longest_combo=%d peak_balls=%d games=%d "
+        "overlap=%.4f under_three=%llu peak_memory_mb=%.1f coins=%lld won=%d "
+        "step_seconds=%.3f\n",
+        static_cast<unsigned long long>(r.frames), r.gameSeconds, r.wallSeconds,
+        r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0, st.lastScore,
+        static_cast<unsigned long long>(st.spawned), static_cast<unsigned long long>(st.shots),
+        static_cast<unsigned long long>(st.matches), st.longestCombo, st.peakBallsOnPath,
+        GameManager::GameCount(), integrity->worstEver().overlap,
+        static_cast<unsigned long long>(st.destroysUnderThree), PeakMemoryMb(),
+        (CoinManager::Instance() ? CoinManager::Instance()->Coins() : 0) - startCoins,
+        GameManager::Instance() && GameManager::Instance()->levelWon() ? 1 : 0, r.stepSeconds);
     // The bot's runs, each with its score, and the run a stop cut short (the cap, --seconds,
     // a screenshot) with the score it had then.
     const bool cut = bot && !bot->done() && !r.closed;

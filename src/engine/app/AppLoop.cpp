@@ -151,7 +151,9 @@ bool AppLoop::Step(World& world) {
         deadline_ = Clock::now();
         return true;
     }
+    const auto stepStart = Clock::now();
     world.Step();
+    result_.stepSeconds += std::chrono::duration<double>(Clock::now() - stepStart).count();
     ++result_.frames;
     double now = world.time().now();
     if (wantShot_ && !result_.screenshotWritten && now >= stop_.screenshotAt - 1e-9) {
@@ -200,6 +202,11 @@ AppLoop::Result AppLoop::Run(World& world, const Stop& stop) {
         std::this_thread::sleep_until(deadline_);
     }
     return Finish(world);
+}
+
+void AppLoop::Start(World& world, const Stop& stop, Ended ended) {
+    Result result = Run(world, stop);
+    if (ended) ended(result);
 }
 #endif
 

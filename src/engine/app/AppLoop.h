@@ -51,6 +51,10 @@ class AppLoop {
         uint64_t frames = 0;
         double gameSeconds = 0.0;
         double wallSeconds = 0.0;
+        // Of the wall time, what the world's steps took: the game's own frames, without
+        // presenting, drawing on a canvas or waiting for the display. The same work on every
+        // platform, so builds compare like for like.
+        double stepSeconds = 0.0;
         bool closed = false;  // the window was closed or the app asked to quit
         bool screenshotWritten = false;
     };
@@ -75,10 +79,18 @@ class AppLoop {
     UIEventSystem* ui() const { return ui_; }
 
     // Runs until the stop condition, a quit request, or the window closing. With a
-    // screenshot asked for, the run goes on at least until it is taken. In the browser the
-    // page's animation frames take over and this never returns (the run's objects stay alive
-    // with the page).
+    // screenshot asked for, the run goes on at least until it is taken. Desktops only: the
+    // browser cannot wait for the end of a run.
     Result Run(World& world, const Stop& stop);
+
+    // The same on every platform: runs the frames until the run ends, then calls `ended` with
+    // the result, as the last thing the loop does (ended may destroy the loop, the world and
+    // whatever it holds). On desktops this happens before Start returns. In the browser Start
+    // returns at once, the page's animation frames go on after the caller has returned, and
+    // `ended` is called from the last of them: everything the run uses must live on the heap
+    // (owned by `ended` itself, for instance), never in the caller's stack frame.
+    using Ended = std::function<void(const Result&)>;
+    void Start(World& world, const Stop& stop, Ended ended);
 
     // The pieces of Run, for a platform that drives the frames itself.
     void Begin(const Stop& stop);

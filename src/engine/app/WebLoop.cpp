@@ -21,10 +21,12 @@ namespace engine {
 
 namespace {
 
-// The page runs one game; the exported functions below reach it through this.
+// The page runs one game; the exported functions below reach it through this. Cleared when
+// the run ends, before its objects go.
 struct WebRun {
     AppLoop* loop = nullptr;
     World* world = nullptr;
+    AppLoop::Ended ended;
 };
 WebRun page;
 
@@ -42,15 +44,23 @@ void Ended(WebRun& run) {
     AppLoop::Result r = run.loop->Finish(*run.world);
     Log::Message("run ended after " + std::to_string(r.frames) + " frames, " +
                  std::to_string(r.gameSeconds) + " s of game time");
-    EM_ASM(
-        {
-            if (Module.onRunEnded) Module.onRunEnded($0, $1);
-        },
-        static_cast<double>(r.frames), r.gameSeconds);
+    // The run's owner may destroy the loop and the world: nothing of them is touched after,
+    // and the callback itself is moved out of the page first, so that it outlives its call.
+    AppLoop::Ended ended = std::move(run.ended);
+    run = {};
+    if (ended) ended(r);
+    ended = nullptr;
+    std::fflush(nullptr);
+    // clang-format off
+    EM_ASM({
+        if (Module.onRunEnded) Module.onRunEnded($0, $1, $2);
+    }, static_cast<double>(r.frames), r.gameSeconds, r.stepSeconds);
+    // clang-format on
 }
 
 void AnimationFrame(void* arg) {
     WebRun& run = *static_cast<WebRun*>(arg);
+    if (!run.loop) return;
     AppLoop& loop = *run.loop;
     bool more = true;
     if (loop.headless()) {
@@ -71,9 +81,11 @@ void AnimationFrame(void* arg) {
     static bool firstShown = false;
     if (!firstShown) {
         firstShown = true;
+        // clang-format off
         EM_ASM({
             if (Module.onFirstFrame) Module.onFirstFrame();
         });
+        // clang-format on
     }
     // Lines written to files on the console (a trace on /dev/stdout) show up as they come.
     std::fflush(nullptr);
@@ -85,8 +97,10 @@ void AnimationFrame(void* arg) {
 Window::Options AppLoop::PageWindow(Window::Options options) {
     // The canvas fills the page; the window is made at the page's size in CSS pixels, and
     // SDL's high-DPI flag gives it the device's pixels.
+    // clang-format off
     int w = EM_ASM_INT({ return window.innerWidth | 0; });
     int h = EM_ASM_INT({ return window.innerHeight | 0; });
+    // clang-format on
     if (w > 0 && h > 0) {
         options.width = w;
         options.height = h;
@@ -94,16 +108,16 @@ Window::Options AppLoop::PageWindow(Window::Options options) {
     return options;
 }
 
-AppLoop::Result AppLoop::Run(World& world, const Stop& stop) {
+void AppLoop::Start(World& world, const Stop& stop, Ended ended) {
     Begin(stop);
     // A run on the virtual clock draws only the last frame of each batch itself.
     if (headless() && renderer_) renderer_->SetDrawOnDemand(true);
     page.loop = this;
     page.world = &world;
-    // Never returns: the page's animation frames call AnimationFrame from now on, and the
-    // objects of the caller's frame stay alive with the page.
-    emscripten_set_main_loop_arg(AnimationFrame, &page, 0, 1);
-    return Finish(world);
+    page.ended = std::move(ended);
+    // Returns at once: the page's animation frames call AnimationFrame from now on, after the
+    // caller (and main) have returned. Nothing is unwound, so exceptions work as anywhere.
+    emscripten_set_main_loop_arg(AnimationFrame, &page, 0, 0);
 }
 
 }  // namespace engine
