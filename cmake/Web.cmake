@@ -77,7 +77,7 @@ function(beadline_web_finish)
       # a shell would expand).
       "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_FUNCTION_LIST_DIR}/web-library-funcs.json"
       "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','ccall']"
-      "-sEXPORTED_FUNCTIONS=['_main','_beadline_back','_beadline_pref_int','_beadline_prefs_persistent','_beadline_share_done','_beadline_upload_done','_beadline_alert_closed']"
+      "-sEXPORTED_FUNCTIONS=['_main','_beadline_back','_beadline_pref_int','_beadline_prefs_persistent','_beadline_share_done','_beadline_upload_done','_beadline_alert_closed','_beadline_services_request']"
       --preload-file "${BEADLINE_ASSET_DIR}@/assets")
   set_property(TARGET beadline APPEND PROPERTY LINK_DEPENDS "${BEADLINE_ASSET_DIR}/.stamp")
 

@@ -35,6 +35,9 @@
     if (q.has('frames') && whole(q.get('frames'))) args.push('--frames', q.get('frames'));
     if (q.has('clock') && whole(q.get('clock'))) args.push('--clock-start', q.get('clock'));
     if (on('trace')) args.push('--trace', '/dev/stdout');
+    // One of the levels the page carries, by its file name: never a path.
+    if (q.has('level') && /^[a-z0-9][a-z0-9-]{0,39}$/.test(q.get('level')))
+      args.push('--level-file', '/assets/levels/' + q.get('level') + '.json');
     for (const set of q.getAll('set')) {
       if (/^[A-Za-z]+\.[A-Za-z0-9]+=[-+0-9.A-Za-z]{1,32}$/.test(set)) args.push('--set', set);
     }
@@ -156,10 +159,16 @@
   window.Module = {
     canvas: canvas,
     arguments: commandLine(location.search),
-    preRun: [mountStorage],
+    // What the site that serves the game sets for it in a script of its own before this one
+    // (window.beadlineSettings): giphyEndpoint, where clips are uploaded.
+    beadlineSettings: window.beadlineSettings || {},
+    // The stored progress is read while the .wasm still compiles: preInit runs as soon as
+    // the script has loaded, and the storage's run dependency holds back main() only if the
+    // compile finishes first.
+    preInit: [mountStorage],
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    setStatus: () => {},
+    // No setStatus: with one, the runtime waits an extra timer tick before main().
     onRuntimeInitialized: () => {
       statusEl.style.display = 'none';
       window.beadlineStartedMs = performance.now() - started;
@@ -167,8 +176,9 @@
     onFirstFrame: () => {
       window.beadlineFirstFrameMs = performance.now();
     },
-    onRunEnded: (frames, seconds) => {
-      window.beadlineEnded = { frames: frames, seconds: seconds };
+    // stepSeconds: the time the game's own frames took, without drawing or waiting.
+    onRunEnded: (frames, seconds, stepSeconds) => {
+      window.beadlineEnded = { frames: frames, seconds: seconds, stepSeconds: stepSeconds };
       persist(true);
     },
     onAbort: (what) => {

@@ -7,6 +7,7 @@
 // Each check prints one line; the exit status is 0 only when every check passed.
 'use strict';
 const fs = require('fs');
+const http = require('http');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
@@ -224,6 +225,122 @@ async function main() {
         JSON.stringify(gif));
       check('no console error', p.log.errors.length === 0, p.log.errors.slice(0, 3).join(' | '));
       await closePage(p);
+    }
+
+    // --- the services' side in the browser: share sheet, download, dialog, upload ---
+    {
+      // A stand-in for the upload service on a loopback port of its own: the page's upload
+      // goes there and nowhere else.
+      const uploads = [];
+      const stub = http.createServer((req, res) => {
+        const chunks = [];
+        req.on('data', (c) => chunks.push(c));
+        req.on('end', () => {
+          uploads.push({ method: req.method, path: req.url, type: req.headers['content-type'] || '',
+            body: Buffer.concat(chunks).toString('latin1') });
+          res.writeHead(200, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
+          res.end(JSON.stringify({ data: { id: 'Bd1ne42' }, meta: { status: 200, msg: 'OK' } }));
+        });
+      });
+      await new Promise((r) => stub.listen(0, '127.0.0.1', r));
+      const stubBase = `http://127.0.0.1:${stub.address().port}/`;
+      const ctx = await browser.createBrowserContext();
+      const page = await ctx.newPage();
+      await page.setViewport(PHONE);
+      // The phone's share sheet (headless chromium on Linux has none): records what it is
+      // given while window.shareSheet is on. Downloads are recorded instead of saved.
+      await page.evaluateOnNewDocument((endpoint) => {
+        window.beadlineSettings = { giphyEndpoint: endpoint };
+        window.shareSheet = true;
+        window.shared = [];
+        window.downloads = [];
+        navigator.canShare = (d) => window.shareSheet && !!(d && d.files && d.files.length);
+        navigator.share = (d) => {
+          window.shared.push({ files: (d.files || []).map((f) => ({ name: f.name, type: f.type, size: f.size })),
+            text: d.text });
+          return Promise.resolve();
+        };
+        const click = HTMLAnchorElement.prototype.click;
+        HTMLAnchorElement.prototype.click = function () {
+          if (!this.download) return click.call(this);
+          window.downloads.push({ name: this.download, href: this.href });
+        };
+      }, stubBase + 'v1/gifs');
+      const trace = [];
+      const errors = [];
+      const elsewhere = [];
+      page.on('console', (m) => {
+        if (m.text().startsWith('{"f":')) trace.push(m.text());
+        if (m.type() === 'error') errors.push(m.text());
+      });
+      page.on('pageerror', (e) => errors.push(String(e)));
+      page.on('request', (r) => {
+        const u = r.url();
+        if (!u.startsWith(base) && !u.startsWith(stubBase) && !u.startsWith('blob:') && !u.startsWith('data:'))
+          elsewhere.push(u);
+      });
+      await page.goto(base + '?trace=1&nostorage=1');
+      await waitFor(page, () => window.beadlineFirstFrameMs !== undefined, 20000);
+      const answer = async (call, pred = () => true) => {
+        const end = Date.now() + 10000;
+        while (Date.now() < end) {
+          const hit = events(trace, 'Service').find((e) => e.call === call && pred(e));
+          if (hit) return hit;
+          await sleep(50);
+        }
+        return null;
+      };
+      const ask = (what, arg) => page.evaluate((w, a) =>
+        Module.ccall('beadline_services_request', 'number', ['string', 'string'], [w, a]), what, arg);
+
+      await ask('picture', 'I scored 42 in Beadline!');
+      const sheet = await answer('PictureShared', (e) => e.how === 'shared');
+      const given = await page.evaluate(() => window.shared);
+      const file = given[0] && given[0].files[0];
+      check('a picture goes to the share sheet as a PNG file', !!(sheet && file && file.type === 'image/png' &&
+        /\.png$/.test(file.name) && file.size > 60 && given[0].text === 'I scored 42 in Beadline!'),
+      JSON.stringify(given));
+
+      await page.evaluate(() => { window.shareSheet = false; });
+      await ask('picture', 'again');
+      const saved = await answer('PictureShared', (e) => e.how === 'saved');
+      const download = await page.evaluate(async () => {
+        const d = window.downloads[0];
+        if (!d) return null;
+        const bytes = new Uint8Array(await (await fetch(d.href)).arrayBuffer());
+        return { name: d.name, head: Array.from(bytes.slice(0, 4)), size: bytes.length };
+      });
+      check('without a share sheet the picture is downloaded', !!(saved && download &&
+        download.head.join(',') === '137,80,78,71' && /\.png$/.test(download.name)), JSON.stringify(download));
+
+      await ask('alert', 'Keep going?');
+      const shown = await waitFor(page, () => !!document.querySelector('[role=dialog]'), 5000);
+      const dialog = await page.evaluate(() => {
+        const box = document.querySelector('[role=dialog]');
+        return box ? { text: box.textContent, buttons: [...box.querySelectorAll('button')].map((b) => b.textContent) } : null;
+      });
+      if (shown) await page.evaluate(() => document.querySelectorAll('[role=dialog] button')[1].click());
+      const closed = await answer('AlertClosed', (e) => e.button === 1);
+      const gone = await page.evaluate(() => !document.querySelector('[role=dialog]'));
+      check('a dialog shows its buttons and answers the one pressed', !!(dialog && /Keep going\?/.test(dialog.text) &&
+        dialog.buttons.join('|') === 'Yes|No' && closed && gone), JSON.stringify({ dialog, closed, gone }));
+
+      await ask('upload', 'test-key-5ecret');
+      const uploaded = await answer('GiphyUploadCompleted');
+      const failed = events(trace, 'Service').find((e) => e.call === 'GiphyUploadFailed');
+      const post = uploads[0];
+      const form = post ? post.body : '';
+      check('an upload posts the clip to the upload address and reads the link', !!(uploaded &&
+        /Bd1ne42$/.test(uploaded.link) && uploads.length === 1 && post.method === 'POST' &&
+        post.path === '/v1/gifs' && /^multipart\/form-data/.test(post.type) &&
+        /name="api_key"\r\n\r\ntest-key-5ecret\r\n/.test(form) && /name="username"\r\n\r\nbeadline\r\n/.test(form) &&
+        /name="file"; filename="clip.gif"/.test(form) && form.includes('GIF89a')),
+      uploaded ? `link ${uploaded.link}, ${uploads.length} request(s)` : `no link${failed ? ': ' + failed.error : ''}`);
+      check('the key stays out of the trace, and nothing left the machine',
+        !trace.some((l) => l.includes('5ecret')) && elsewhere.length === 0, elsewhere.slice(0, 3).join(' '));
+      check('no console error in the services checks', errors.length === 0, errors.slice(0, 3).join(' | '));
+      await ctx.close();
+      stub.close();
     }
 
     // --- other phone shapes and a tablet: the layout keeps the play button in place ---

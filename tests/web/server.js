@@ -34,16 +34,33 @@ function serve(root, port, host = '127.0.0.1') {
       res.writeHead(403).end();
       return;
     }
-    fs.readFile(file, (err, body) => {
-      if (err) {
+    fs.stat(file, (statErr, st) => {
+      if (statErr || !st.isFile()) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
         return;
       }
-      res.writeHead(200, {
+      // Validators, so that a browser's cache revalidates rather than downloads again: a
+      // cached answer keeps the browser's compiled code of the .wasm with it, and a warm
+      // start skips compiling.
+      const tag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}"`;
+      const headers = {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
+        ETag: tag,
+        'Last-Modified': st.mtime.toUTCString(),
+      };
+      if (req.headers['if-none-match'] === tag) {
+        res.writeHead(304, headers).end();
+        return;
+      }
+      fs.readFile(file, (err, body) => {
+        if (err) {
+          res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
+          return;
+        }
+        res.writeHead(200, headers);
+        res.end(body);
       });
-      res.end(body);
     });
   });
   return new Promise((resolve, reject) => {

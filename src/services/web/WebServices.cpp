@@ -5,9 +5,12 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "engine/log/Log.h"
 #include "engine/scene/World.h"
@@ -169,6 +172,14 @@ EM_JS(void, beadline_js_alert,
           document.body.appendChild(box);
       });
 
+// Where the page's host sends uploads (Module.beadlineSettings.giphyEndpoint, set by the
+// page that embeds the game, for instance to an upload proxy of its own); null when not set.
+EM_JS(char*, beadline_js_upload_endpoint, (), {
+    const s = Module.beadlineSettings;
+    const ok = s && typeof s.giphyEndpoint === "string" && s.giphyEndpoint.length > 0;
+    return ok ? allocateUTF8(s.giphyEndpoint) : 0;
+});
+
 EM_JS(void, beadline_js_open, (const char* url), {
     const u = UTF8ToString(url);
     if (u.startsWith('https:') || u.startsWith('http:')) window.open(u, '_blank', 'noopener');
@@ -186,6 +197,15 @@ std::unique_ptr<MobileServices> MakePlatformServices(engine::World& world,
                                                      const PlatformSettings& settings) {
     DesktopSettings desktop;
     desktop.achievements = settings.achievements;
+    if (char* endpoint = beadline_js_upload_endpoint()) {
+        // Only a web address: the upload itself refuses anything else, this says why early.
+        std::string e = endpoint;
+        std::free(endpoint);
+        if (e.rfind("https://", 0) == 0 || e.rfind("http://", 0) == 0)
+            desktop.giphyEndpoint = e;
+        else
+            engine::Log::Warning("the page's upload address is not an http or https address: " + e);
+    }
     return std::make_unique<WebServices>(world, desktop);
 }
 
@@ -406,6 +426,52 @@ EMSCRIPTEN_KEEPALIVE void beadline_upload_done(int token, int status, const char
 
 EMSCRIPTEN_KEEPALIVE void beadline_alert_closed(int token, int button) {
     if (g_services) g_services->OnAlertClosed(token, button);
+}
+
+// What a player's share, upload or dialog asks of the services, asked by the page's own
+// checks, so that the browser's side of each (share sheet, download, dialog, fetch) can be
+// seen working without playing to a game over first. Every request and answer shows in the
+// trace as any other. 1 when asked, 0 for an unknown request.
+//   "picture": shares a small picture;  "alert": a two-button dialog titled `arg`;
+//   "upload": uploads a small GIF to the upload address, to the channel "beadline" with
+//   the API key `arg`.
+EMSCRIPTEN_KEEPALIVE int beadline_services_request(const char* what, const char* arg) {
+    if (!g_services || !what) return 0;
+    const std::string kind = what;
+    const std::string text = arg ? arg : "";
+    beadline::services::MobileServices& services = *g_services;
+    if (kind == "picture") {
+        constexpr int kSide = 16;
+        std::vector<uint8_t> pixels(kSide * kSide * 4);
+        for (int i = 0; i < kSide * kSide; ++i) {
+            pixels[i * 4 + 0] = static_cast<uint8_t>(i % kSide * 16);
+            pixels[i * 4 + 1] = static_cast<uint8_t>(i / kSide * 16);
+            pixels[i * 4 + 2] = 180;
+            pixels[i * 4 + 3] = 255;
+        }
+        beadline::services::ImageView picture{pixels.data(), kSide, kSide, kSide * 4};
+        services.SharePicture(picture, "screenshot", text);
+        return 1;
+    }
+    if (kind == "alert") {
+        services.ShowTwoButtonAlert(text, "A question for the player", "Yes", "No");
+        return 1;
+    }
+    if (kind == "upload") {
+        // The smallest GIF: one white pixel.
+        static const unsigned char kGif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0,    1, 0, 0x80, 0,
+                                             0,   255, 255, 255, 0,   0,   0, 0x2c, 0, 0, 0,    0,
+                                             1,   0,   1,   0,   0,   2,   2, 0x44, 1, 0, 0x3b};
+        const std::string path = "/tmp/beadline-upload-check.gif";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(kGif), sizeof kGif);
+        beadline::services::GiphyUploadParams params;
+        params.localImagePath = path;
+        params.tags = "beadline";
+        services.UploadToGiphy("beadline", text, params, {});
+        return 1;
+    }
+    return 0;
 }
 
 // The worker's answers: 'P' and a float for progress, 'D' and the file, or 'E' and the error.
