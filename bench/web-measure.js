@@ -11,7 +11,8 @@
 // - the cost of the game's frame with a 300-ball chain, in the page and natively: the same
 //   level (bench/levels/long-serpentine.json), seed and tuning in both builds on the virtual
 //   clock, timed inside the app loop around the world's step (no drawing, no waiting for the
-//   display in either), medians of 5 runs each.
+//   display in either): the median frame of each run from 15 s on (--measure-from), and the
+//   median of 5 runs each.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -41,8 +42,9 @@ const median = (xs) => {
 const list = (xs, digits = 0) => xs.map((x) => x.toFixed(digits)).join(', ');
 const phone = (w, h, dpr) => ({ width: w, height: h, deviceScaleFactor: dpr, isMobile: true, hasTouch: true });
 
-// The page's run of the long level for `seconds` of game time: frames and step seconds.
-async function pageChain(browser, base, seconds) {
+// The page's run of the long level to CHAIN_TO seconds of game time: the median step time
+// of a frame from CHAIN_FROM seconds on, in milliseconds.
+async function pageChain(browser, base) {
   const ctx = await browser.createBrowserContext();
   const page = await ctx.newPage();
   await page.setViewport(phone(390, 844, 1));
@@ -64,33 +66,26 @@ async function pageChain(browser, base, seconds) {
     });
   }, level);
   const sets = CHAIN_SETS.map((s) => 'set=' + s).join('&');
-  await page.goto(`${base}?seed=3&headless=1&autostart=1&level=long-serpentine&seconds=${seconds}&nostorage=1&${sets}`);
+  await page.goto(`${base}?seed=3&headless=1&autostart=1&level=long-serpentine&seconds=${CHAIN_TO}` +
+    `&measure=${CHAIN_FROM}&nostorage=1&${sets}`);
   await page.waitForFunction(() => window.beadlineEnded !== undefined, { timeout: 300000, polling: 100 });
   const ended = await page.evaluate(() => window.beadlineEnded);
   await ctx.close();
-  return ended;
+  return 1000 * ended.stepMedian;
 }
 
-function nativeChain(seconds) {
+// The same run natively: the median in milliseconds, and the balls on the path at most.
+function nativeChain() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'beadline-measure-'));
   try {
-    const out = execFileSync(native, ['--headless', '--autostart', '--seed', '3', '--seconds', String(seconds),
-      '--data-dir', dir, '--level-file', LEVEL, ...CHAIN_SETS.flatMap((s) => ['--set', s])],
+    const out = execFileSync(native, ['--headless', '--autostart', '--seed', '3', '--seconds', String(CHAIN_TO),
+      '--measure-from', String(CHAIN_FROM), '--data-dir', dir, '--level-file', LEVEL,
+      ...CHAIN_SETS.flatMap((s) => ['--set', s])],
     { env: Object.assign({}, process.env, { SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' }) }).toString();
-    const frames = Number(/frames=(\d+)/.exec(out)[1]);
-    const step = Number(/step_seconds=([0-9.]+)/.exec(out)[1]);
-    const peak = Number(/peak_balls=(\d+)/.exec(out)[1]);
-    return { frames, stepSeconds: step, peak };
+    return { ms: Number(/step_median_ms=([0-9.]+)/.exec(out)[1]), peak: Number(/peak_balls=(\d+)/.exec(out)[1]) };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
-}
-
-// Milliseconds per frame between CHAIN_FROM and CHAIN_TO seconds of game time: the
-// difference of a long and a short run, so that the start-up and the filling of the path
-// are left out.
-function perFrame(long, short) {
-  return (1000 * (long.stepSeconds - short.stepSeconds)) / (long.frames - short.frames);
 }
 
 async function main() {
@@ -160,17 +155,15 @@ async function main() {
       const web = [], nat = [];
       let peak = '?';
       for (let i = 0; i < 5; i++) {
-        const short = await pageChain(browser, base, CHAIN_FROM);
-        const long = await pageChain(browser, base, CHAIN_TO);
-        web.push(perFrame(long, short));
+        web.push(await pageChain(browser, base));
         if (fs.existsSync(native)) {
-          const s = nativeChain(CHAIN_FROM), l = nativeChain(CHAIN_TO);
-          nat.push(perFrame(l, s));
-          peak = `${s.peak} to ${l.peak}`;
+          const n = nativeChain();
+          nat.push(n.ms);
+          peak = n.peak;
         }
       }
       const ratio = nat.length ? median(web) / median(nat) : NaN;
-      console.log(`chain of ${peak} balls (long-serpentine, ${CHAIN_FROM}-${CHAIN_TO} s), ms per frame without drawing: ` +
+      console.log(`chain of 300 to ${peak} balls (long-serpentine, ${CHAIN_FROM}-${CHAIN_TO} s), median ms of a frame without drawing: ` +
         `browser median ${median(web).toFixed(3)} (${list(web, 3)}), native median ` +
         `${nat.length ? median(nat).toFixed(3) : '?'} (${list(nat, 3)}); ratio ${ratio.toFixed(2)} (goal: at most 2)`);
     }

@@ -34,6 +34,7 @@
     if (q.has('seconds') && number(q.get('seconds'))) args.push('--seconds', q.get('seconds'));
     if (q.has('frames') && whole(q.get('frames'))) args.push('--frames', q.get('frames'));
     if (q.has('clock') && whole(q.get('clock'))) args.push('--clock-start', q.get('clock'));
+    if (q.has('measure') && number(q.get('measure'))) args.push('--measure-from', q.get('measure'));
     if (on('trace')) args.push('--trace', '/dev/stdout');
     // One of the levels the page carries, by its file name: never a path.
     if (q.has('level') && /^[a-z0-9][a-z0-9-]{0,39}$/.test(q.get('level')))
@@ -176,9 +177,10 @@
     onFirstFrame: () => {
       window.beadlineFirstFrameMs = performance.now();
     },
-    // stepSeconds: the time the game's own frames took, without drawing or waiting.
-    onRunEnded: (frames, seconds, stepSeconds) => {
-      window.beadlineEnded = { frames: frames, seconds: seconds, stepSeconds: stepSeconds };
+    // stepSeconds: the time the game's own frames took, without drawing or waiting;
+    // stepMedian: the median of one frame's, from the game time ?measure= gave on.
+    onRunEnded: (frames, seconds, stepSeconds, stepMedian) => {
+      window.beadlineEnded = { frames, seconds, stepSeconds, stepMedian };
       persist(true);
     },
     onAbort: (what) => {

@@ -275,6 +275,7 @@ int RunGame(const std::vector<std::string>& args, const GameIo& io) {
     stop.seconds = cl.seconds;
     stop.screenshotPath = cl.screenshot;
     stop.screenshotAt = cl.screenshotAt.value_or(0.0);
+    stop.measureFrom = cl.measureFrom;
     if (fellBack && stop.screenshotPath.empty()) {
         // The picture outlives the run, so it goes where the player finds it; the save there
         // is not opened.
@@ -315,20 +316,26 @@ int GameRun::Report(const engine::AppLoop::Result& r) {
     std::string error;
     integrity->Finish();
     const TraceWriter::Stats& st = trace.stats();
-    std::fprintf(
-        io.out,
-        "summary frames=%llu game_seconds=%.3f wall_seconds=%.3f speed=%.1fx score=%d "
-        "spawned=%llu shots=%llu matches=%llu longest_combo=%d peak_balls=%d games=%d "
-        "overlap=%.4f under_three=%llu peak_memory_mb=%.1f coins=%lld won=%d "
-        "step_seconds=%.3f\n",
-        static_cast<unsigned long long>(r.frames), r.gameSeconds, r.wallSeconds,
-        r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0, st.lastScore,
-        static_cast<unsigned long long>(st.spawned), static_cast<unsigned long long>(st.shots),
-        static_cast<unsigned long long>(st.matches), st.longestCombo, st.peakBallsOnPath,
-        GameManager::GameCount(), integrity->worstEver().overlap,
-        static_cast<unsigned long long>(st.destroysUnderThree), PeakMemoryMb(),
-        (CoinManager::Instance() ? CoinManager::Instance()->Coins() : 0) - startCoins,
-        GameManager::Instance() && GameManager::Instance()->levelWon() ? 1 : 0, r.stepSeconds);
+    char median[64] = "";
+    if (r.measuredFrames)
+        std::snprintf(median, sizeof median, " step_median_ms=%.4f measured_frames=%llu",
+                      r.stepMedianSeconds * 1000.0,
+                      static_cast<unsigned long long>(r.measuredFrames));
+    std::fprintf(io.out,
+                 "summary frames=%llu game_seconds=%.3f wall_seconds=%.3f speed=%.1fx score=%d "
+                 "spawned=%llu shots=%llu matches=%llu longest_combo=%d peak_balls=%d games=%d "
+                 "overlap=%.4f under_three=%llu peak_memory_mb=%.1f coins=%lld won=%d "
+                 "step_seconds=%.3f%s\n",
+                 static_cast<unsigned long long>(r.frames), r.gameSeconds, r.wallSeconds,
+                 r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0, st.lastScore,
+                 static_cast<unsigned long long>(st.spawned),
+                 static_cast<unsigned long long>(st.shots),
+                 static_cast<unsigned long long>(st.matches), st.longestCombo, st.peakBallsOnPath,
+                 GameManager::GameCount(), integrity->worstEver().overlap,
+                 static_cast<unsigned long long>(st.destroysUnderThree), PeakMemoryMb(),
+                 (CoinManager::Instance() ? CoinManager::Instance()->Coins() : 0) - startCoins,
+                 GameManager::Instance() && GameManager::Instance()->levelWon() ? 1 : 0,
+                 r.stepSeconds, median);
     // The bot's runs, each with its score, and the run a stop cut short (the cap, --seconds,
     // a screenshot) with the score it had then.
     const bool cut = bot && !bot->done() && !r.closed;

@@ -27,6 +27,7 @@ TEST(CommandLineTest, RefusesBadArgumentsWithAMessageNamingThem) {
         {{"--runs", "3"}, "--runs needs --autoplay"},
         {{"--max-seconds", "60"}, "--max-seconds needs --autoplay"},
         {{"--autoplay", "--max-seconds", "0"}, "--max-seconds expects a positive"},
+        {{"--measure-from", "-1"}, "--measure-from expects"},
         {{"--record", "a", "--replay", "b"}, "cannot be used together"},
     };
     for (const BadCase& c : cases) {

@@ -130,6 +130,7 @@ void AppLoop::Begin(const Stop& stop) {
     result_ = {};
     wantShot_ = !stop.screenshotPath.empty();
     ended_ = false;
+    measured_.clear();
     start_ = deadline_ = Clock::now();
 }
 
@@ -153,9 +154,12 @@ bool AppLoop::Step(World& world) {
     }
     const auto stepStart = Clock::now();
     world.Step();
-    result_.stepSeconds += std::chrono::duration<double>(Clock::now() - stepStart).count();
+    const double stepTook = std::chrono::duration<double>(Clock::now() - stepStart).count();
+    result_.stepSeconds += stepTook;
     ++result_.frames;
     double now = world.time().now();
+    if (stop_.measureFrom && now >= *stop_.measureFrom - 1e-9)
+        measured_.push_back(static_cast<float>(stepTook));
     if (wantShot_ && !result_.screenshotWritten && now >= stop_.screenshotAt - 1e-9) {
         result_.screenshotWritten = renderer_ && renderer_->SaveScreenshot(stop_.screenshotPath);
         if (!result_.screenshotWritten) wantShot_ = false;  // the error has been logged
@@ -186,6 +190,13 @@ bool AppLoop::Step(World& world) {
 AppLoop::Result AppLoop::Finish(World& world) {
     result_.gameSeconds = world.time().now();
     result_.wallSeconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    // A median, not a mean: frames that another process on the machine delayed do not count.
+    result_.measuredFrames = measured_.size();
+    if (!measured_.empty()) {
+        auto mid = measured_.begin() + static_cast<std::ptrdiff_t>(measured_.size() / 2);
+        std::nth_element(measured_.begin(), mid, measured_.end());
+        result_.stepMedianSeconds = *mid;
+    }
     return result_;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/app/Assets.h"
 #include "engine/app/Window.h"
@@ -46,6 +47,9 @@ class AppLoop {
         std::string screenshotPath;      // written once game time reaches screenshotAt
         double screenshotAt = 0.0;
         std::function<bool()> until;  // or once this says so (checked after each frame)
+        // The step time of every frame from this game time on is kept for the result's
+        // median (none kept when unset).
+        std::optional<double> measureFrom;
     };
     struct Result {
         uint64_t frames = 0;
@@ -55,6 +59,9 @@ class AppLoop {
         // presenting, drawing on a canvas or waiting for the display. The same work on every
         // platform, so builds compare like for like.
         double stepSeconds = 0.0;
+        // With Stop::measureFrom: the median step time of the frames measured, and how many.
+        double stepMedianSeconds = 0.0;
+        uint64_t measuredFrames = 0;
         bool closed = false;  // the window was closed or the app asked to quit
         bool screenshotWritten = false;
     };
@@ -135,6 +142,7 @@ class AppLoop {
     bool ended_ = false;
     Clock::time_point start_;
     Clock::time_point deadline_;
+    std::vector<float> measured_;
 };
 
 }  // namespace engine

@@ -53,8 +53,8 @@ void Ended(WebRun& run) {
     std::fflush(nullptr);
     // clang-format off
     EM_ASM({
-        if (Module.onRunEnded) Module.onRunEnded($0, $1, $2);
-    }, static_cast<double>(r.frames), r.gameSeconds, r.stepSeconds);
+        if (Module.onRunEnded) Module.onRunEnded($0, $1, $2, $3);
+    }, static_cast<double>(r.frames), r.gameSeconds, r.stepSeconds, r.stepMedianSeconds);
     // clang-format on
 }
 

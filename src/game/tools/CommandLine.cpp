@@ -173,6 +173,18 @@ const std::vector<CommandLine::Option>& CommandLine::Options() {
              c.maxSeconds = s;
              return true;
          }},
+        {"--measure-from", "S",
+         "give the median time of the world's step per frame from S seconds of game time on "
+         "(step_median_ms in the summary), for comparing builds",
+         [](CommandLine& c, const std::string& v, std::string& error) {
+             double s;
+             if (!ParseDouble(v, s) || s < 0.0) {
+                 error = "--measure-from expects a number of seconds from 0, got '" + v + "'";
+                 return false;
+             }
+             c.measureFrom = s;
+             return true;
+         }},
         {"--trace", "FILE", "write every game event as JSON lines to FILE",
          NonEmpty("--trace", "a file name", &CommandLine::trace)},
         {"--game-data", "DIR", "load the game data (tuning, levels, collections) from DIR",

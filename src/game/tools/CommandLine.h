@@ -31,6 +31,8 @@ struct CommandLine {
     // Game time after which a bot's run is cut short, however many runs it has left.
     std::optional<double> maxSeconds;
     static constexpr double kDefaultMaxSeconds = 3600.0;  // headless bots only
+    // Frames from this game time on have their step times kept, for the summary's median.
+    std::optional<double> measureFrom;
     std::string trace;
     std::string gameData;
     std::vector<std::string> sets;  // "Component.field=value", in order

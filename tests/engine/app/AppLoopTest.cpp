@@ -16,6 +16,7 @@ TEST(AppLoopStart, EndsOnceThroughTheCallbackWhichMayFreeTheRun) {
     ASSERT_TRUE(frame.ok()) << frame.error;
     AppLoop::Stop stop;
     stop.frames = 5;
+    stop.measureFrom = 2.0 / 30.0;  // the frames at 2/30, 3/30 and 4/30 s
     int calls = 0;
     AppLoop::Result seen;
     frame.loop->Start(*frame.world, stop, [&](const AppLoop::Result& r) {
@@ -30,6 +31,9 @@ TEST(AppLoopStart, EndsOnceThroughTheCallbackWhichMayFreeTheRun) {
     // The world's steps are part of the wall time, never more.
     EXPECT_GT(seen.stepSeconds, 0.0);
     EXPECT_LE(seen.stepSeconds, seen.wallSeconds);
+    EXPECT_EQ(seen.measuredFrames, 3u);
+    EXPECT_GT(seen.stepMedianSeconds, 0.0);
+    EXPECT_LE(seen.stepMedianSeconds, seen.stepSeconds);
 }
 
 }  // namespace
