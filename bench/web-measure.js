@@ -97,7 +97,9 @@ async function main() {
       console.log(`size ${f}: ${(raw.length / 1e6).toFixed(2)} MB, gzip ${(gz.length / 1e6).toFixed(2)} MB`);
     }
   }
-  const server = await serve(webDir, 0);
+  // Cross-origin isolated, for the browser's fine clock: the frame times below are a
+  // fraction of a millisecond.
+  const server = await serve(webDir, 0, '127.0.0.1', { isolated: true });
   const base = `http://127.0.0.1:${server.address().port}/`;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'beadline-measure-profile-'));
   const browser = await puppeteer.launch({

@@ -17,7 +17,9 @@ const TYPES = {
 };
 
 // Serves `root` on 127.0.0.1:`port` (0: any free port); resolves with the server once listening.
-function serve(root, port, host = '127.0.0.1') {
+// `isolated`: the page is cross-origin isolated, which gives it the browser's fine clock
+// (5 microseconds instead of 100) for measurements.
+function serve(root, port, host = '127.0.0.1', { isolated = false } = {}) {
   root = path.resolve(root);
   const server = http.createServer((req, res) => {
     let rel;
@@ -49,6 +51,10 @@ function serve(root, port, host = '127.0.0.1') {
         ETag: tag,
         'Last-Modified': st.mtime.toUTCString(),
       };
+      if (isolated) {
+        headers['Cross-Origin-Opener-Policy'] = 'same-origin';
+        headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
+      }
       if (req.headers['if-none-match'] === tag) {
         res.writeHead(304, headers).end();
         return;
