@@ -200,7 +200,9 @@ void Progress(std::FILE* err, size_t done, size_t total, double elapsed) {
 
 #endif
 
-json Summaries(const std::vector<BalanceRun>& runs, const std::vector<Job>& order) {
+// Used by the native tool only: the browser has no processes to run it.
+[[maybe_unused]] json Summaries(const std::vector<BalanceRun>& runs,
+                                const std::vector<Job>& order) {
     // Per level and skill, in the order the levels and skills were asked for.
     std::vector<std::pair<std::string, std::string>> keys;
     for (const Job& j : order) {
