@@ -32,8 +32,8 @@ constexpr float kLandingRoom = 0.99f;
 
 void BallController::MakeKinematicTrigger() {
     if (auto* body = GetComponent<engine::Rigidbody>()) body->isKinematic = true;
-    for (auto* collider : gameObject->GetComponents<engine::Collider>())
-        collider->isTrigger = true;
+    gameObject->ForEachComponent<engine::Collider>(
+        [](engine::Collider* collider) { collider->isTrigger = true; });
 }
 
 void BallController::OnCollisionEnter(const engine::Collision& collision) {
@@ -179,16 +179,30 @@ void BallController::TouchBall(BallController& o, float arcBefore) {
 }
 
 void BallController::TouchNeighbours() {
-    std::vector<engine::Ref<BallController>> touching;
+    // The touching balls are gathered first: their rules can take balls out of play, and so
+    // out of the registry being read. A ball touches a handful at most, so they are kept
+    // without a heap list unless a pile makes more.
+    constexpr size_t kInline = 8;
+    engine::Ref<BallController> near[kInline];
+    size_t count = 0;
+    std::vector<engine::Ref<BallController>> more;
     for (BallController* b : BallRegistry::Of(world()).balls()) {
         if (b == this || !chain::OnPath(b) || b == previousBall || b == oldBall ||
             !chain::Touching(*this, *b))
             continue;
-        touching.emplace_back(b);
+        if (count < kInline)
+            near[count++] = b;
+        else
+            more.emplace_back(b);
     }
-    for (auto& b : touching)
+    auto touch = [&](engine::Ref<BallController>& b) {
         if (b && b->gameObject->activeInHierarchy() && gameObject->activeInHierarchy())
             TouchBall(*b);
+    };
+    for (size_t i = 0; i < count; ++i)
+        touch(near[i]);
+    for (auto& b : more)
+        touch(b);
 }
 
 void BallController::JoinTouching(float arcBefore) {

@@ -986,7 +986,7 @@ engine::Routine PlayerController::MoveAndFade(engine::Ref<GameObject> canvas) {
 
 bool PlayerController::HitStillResolving() const {
     if (endCollisionPending_) return true;
-    for (const BallController* ball : world().FindObjectsOfType<BallController>()) {
+    for (const BallController* ball : BallRegistry::Of(world()).balls()) {
         if (ball->isMovingToPosition || ball->isMovingForward || ball->isMovingBack ||
             ball->runningRoutineCount() > 0)
             return true;
