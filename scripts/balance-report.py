@@ -60,7 +60,7 @@ def box_chart(results, key, ylabel, title, path, cap=None):
     ax.set_ylabel(ylabel)
     ax.set_title(title)
     ax.grid(axis="y", alpha=0.3)
-    ax.legend(title="skill")
+    ax.legend(title="skill", loc="upper left")
     fig.tight_layout()
     fig.savefig(path)
     plt.close(fig)

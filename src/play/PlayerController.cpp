@@ -140,6 +140,8 @@ bool PlayerController::GoalReached() const {
 
 void PlayerController::CheckLevelCleared() {
     if (isDie || !isPlay || shoot || !canShoot || !GoalReached()) return;
+    // The last hit ends first (its EndCollision included), so the run ends settled.
+    if (HitStillResolving()) return;
     GameManager* gm = GameManager::Instance();
     if (!gm || gm->GameState() != GameState::Playing) return;
     for (const BallController* b : BallRegistry::Of(world()).balls())

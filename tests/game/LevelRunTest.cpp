@@ -141,7 +141,9 @@ TEST(LevelRunTest, MeetingTheGoalStopsTheSpawnsAndClearingTheRestWinsTheLevel) {
 
 TEST(LevelRunTest, ALevelWithoutAGoalIsEndlessAndALostRunIsNoWin) {
     test::TempDir dir;
-    Played run = Play(dir, "lost", "--autoplay --seed 7 --set GameManager.moveBallSpeed=6");
+    Played run = Play(dir, "lost",
+                      "--autoplay --seed 7 --set GameManager.moveBallSpeed=6 --level-file '" +
+                          std::string(BEADLINE_SOURCE_DIR) + "/assets/levels/07-endless.json'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const json& e : run.events)
         EXPECT_NE(e["ev"], "LevelComplete");
@@ -198,7 +200,10 @@ TEST(LevelRunTest, AnUnskilledBotPlaysAsItAlwaysDidAndASkilledOneOtherwise) {
 TEST(LevelRunTest, TheBalanceToolWritesOneRecordPerRunAndTheFiguresPerLevelAndSkill) {
     test::TempDir dir;
     const std::string level = LevelWith(dir, "quick", json{{"moveBallSpeed", 6}});
-    const bool plots = Shell("python3 -c 'import matplotlib' > /dev/null 2>&1") == 0;
+    // The tool draws with the system's python3 when there is one.
+    const std::string python =
+        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const bool plots = Shell(python + " -c 'import matplotlib' > /dev/null 2>&1") == 0;
     const std::string out = dir.File("report");
     const std::string log = dir.File("balance.log");
     const int rc = Shell(std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") +

@@ -82,8 +82,8 @@ void LevelCompleteScreen::Show() {
         else if (open)
             nextText->text = "NEXT: " + next->levelName;
         else
-            nextText->text = "NEXT: " + next->levelName + " - " + std::to_string(next->price) +
-                             " COINS TO UNLOCK";
+            nextText->text =
+                "NEXT: " + next->levelName + ", " + std::to_string(next->price) + " COINS";
     }
     if (nextButton) nextButton->SetActive(open);
     panel->SetActive(true);

@@ -455,7 +455,11 @@ int RunBalanceTool(const std::vector<std::string>& args, std::FILE* out, std::FI
         return 1;
     }
     const std::string log = (fs::path(o.out) / "report.log").string();
-    const pid_t pid = Spawn({"python3", script, jsonPath, o.out}, log, true);
+    // The system's own interpreter first: that is where the distribution's matplotlib is (a
+    // python3 earlier on the search path may be a private one without it).
+    const bool system = fs::exists("/usr/bin/python3");
+    const pid_t pid =
+        Spawn({system ? "/usr/bin/python3" : "python3", script, jsonPath, o.out}, log, !system);
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status)) {
         std::fprintf(err, "beadline balance: the report was not drawn; see %s and %s.err\n",
