@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "../GameTestSupport.h"
+#include "engine/audio/AudioClip.h"
 #include "game/GameScene.h"
 #include "game/data/GameData.h"
+#include "game/look/BuiltinArt.h"
 #include "game/tools/LevelWatcher.h"
 #include "play/GameManager.h"
 #include "play/ObjectPooling.h"
@@ -55,6 +57,38 @@ TEST_F(GameSceneTest, BuildsTheManagersAndWaitsOnTheStartScreen) {
     // The played tuning comes from the data, not the construction defaults.
     EXPECT_FLOAT_EQ(GameManager::Instance()->moveBallSpeed,
                     data_->tuning.values.at("GameManager").at("moveBallSpeed").get<float>());
+}
+
+// Start-up pays only for what is shown or played: the content is sized at once and painted or
+// synthesised on first use, and then exactly as it would have been up front.
+TEST_F(GameSceneTest, ContentIsPaintedAndSynthesisedOnlyWhenFirstUsed) {
+    ASSERT_FALSE(content_->characters.empty());
+    std::vector<std::shared_ptr<engine::Texture>> pictures = {content_->bomb->texture,
+                                                              content_->coin->texture};
+    for (const auto& look : content_->characters)
+        for (const auto& ball : look.balls)
+            pictures.push_back(ball->texture);
+    for (const auto& bg : content_->backgrounds)
+        pictures.push_back(bg->texture);
+    for (const auto& t : pictures)
+        EXPECT_FALSE(t->ready());
+    for (const auto& clip : content_->sounds)
+        EXPECT_FALSE(clip->ready()) << clip->name();
+
+    Register();
+    for (int i = 0; i < 5; ++i)
+        w->Step();
+    // Nothing draws here, so nothing was painted.
+    for (const auto& t : pictures)
+        EXPECT_FALSE(t->ready());
+    const auto& ball = content_->characters[0].balls[0]->texture;
+    const int n = BuiltinArt::kBallSize;
+    EXPECT_EQ(ball->GetPixel(n / 2, n / 2).a, 1.0f);
+    EXPECT_EQ(ball->GetPixel(1, 1).a, 0.0f);
+    EXPECT_TRUE(ball->ready());
+    const auto& effect = content_->sounds.back();
+    EXPECT_GT(effect->length(), 0.0) << effect->name();
+    EXPECT_TRUE(effect->ready());
 }
 
 TEST_F(GameSceneTest, ARestartKeepsTheLongLivedManagersAndGoesStraightToPlay) {

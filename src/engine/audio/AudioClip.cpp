@@ -198,6 +198,28 @@ AudioClip::AudioClip(Token, std::vector<float> samples, int channels, int sample
 
 AudioClip::~AudioClip() = default;
 
+std::shared_ptr<AudioClip> AudioClip::Deferred(std::string name,
+                                               std::function<std::shared_ptr<AudioClip>()> make) {
+    auto clip =
+        std::make_shared<AudioClip>(Token{}, std::vector<float>{}, 1, 44100, std::move(name));
+    clip->make_ = std::move(make);
+    return clip;
+}
+
+void AudioClip::MakeNow() const {
+    auto make = std::move(make_);
+    make_ = nullptr;
+    std::shared_ptr<AudioClip> made = make();
+    if (!made || made.get() == this) return;  // stays the empty clip it was made as
+    made->Realize();
+    samples_ = std::move(made->samples_);
+    channels_ = made->channels_;
+    sampleRate_ = made->sampleRate_;
+    frames_ = made->frames_;
+    made->samples_.clear();
+    made->frames_ = 0;
+}
+
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::vector<float> mono, int sampleRate,
                                                   std::string name) {
     return FromInterleaved(std::move(mono), 1, sampleRate, std::move(name));

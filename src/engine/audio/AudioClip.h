@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,13 @@ class AudioClip {
     static std::shared_ptr<AudioClip> FromInterleaved(std::vector<float> samples, int channels,
                                                       int sampleRate, std::string name);
 
+    // A clip made the first time anything asks about its sound (length, samples, format, a
+    // play), by `make`, which runs once. Built-in sounds are made this way, so a run pays only
+    // for the sounds it plays. When `make` gives null the clip is silent and empty (length 0),
+    // which every player already treats as nothing to play.
+    static std::shared_ptr<AudioClip> Deferred(std::string name,
+                                               std::function<std::shared_ptr<AudioClip>()> make);
+
     AudioClip(Token, std::vector<float> samples, int channels, int sampleRate, std::string name);
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
@@ -40,11 +48,28 @@ class AudioClip {
 
     const std::string& name() const { return name_; }
     // Seconds: frames / sample rate.
-    double length() const { return static_cast<double>(frames_) / sampleRate_; }
-    int sampleRate() const { return sampleRate_; }
-    int channels() const { return channels_; }
-    size_t frameCount() const { return frames_; }
-    const std::vector<float>& samples() const { return samples_; }
+    double length() const {
+        Realize();
+        return static_cast<double>(frames_) / sampleRate_;
+    }
+    int sampleRate() const {
+        Realize();
+        return sampleRate_;
+    }
+    int channels() const {
+        Realize();
+        return channels_;
+    }
+    size_t frameCount() const {
+        Realize();
+        return frames_;
+    }
+    const std::vector<float>& samples() const {
+        Realize();
+        return samples_;
+    }
+    // False while a deferred clip has not been made yet.
+    bool ready() const { return !make_; }
 
     static constexpr int kMaxSampleRate = 384000;
 
@@ -57,11 +82,19 @@ class AudioClip {
         std::shared_ptr<const std::vector<uint8_t>> pcm;
     };
 
-    std::vector<float> samples_;
-    int channels_;
-    int sampleRate_;
-    size_t frames_;
+    void Realize() const {
+        if (make_) MakeNow();
+    }
+    void MakeNow() const;
+
+    // Mutable so that a deferred clip is made on its first const read; once made it never
+    // changes again.
+    mutable std::vector<float> samples_;
+    mutable int channels_;
+    mutable int sampleRate_;
+    mutable size_t frames_;
     std::string name_;
+    mutable std::function<std::shared_ptr<AudioClip>()> make_;
     mutable DeviceCopy deviceCopy_;
 };
 

@@ -30,8 +30,39 @@ std::shared_ptr<Texture> Texture::Create(int width, int height) {
     return std::make_shared<Texture>(width, height);
 }
 
+std::shared_ptr<Texture> Texture::Deferred(int width, int height,
+                                           std::function<std::shared_ptr<Texture>()> make) {
+    auto t = std::make_shared<Texture>(width, height);
+    if (!make) return t;
+    // The pixels are allocated only when made: an unseen picture costs no memory either.
+    t->pixels_.clear();
+    t->pixels_.shrink_to_fit();
+    t->make_ = std::move(make);
+    return t;
+}
+
+void Texture::MakeNow() const {
+    // Dropped before it runs, so a maker that reads this texture sees plain pixels instead of
+    // recursing, and a second read never makes the picture again.
+    auto make = std::move(make_);
+    make_ = nullptr;
+    std::shared_ptr<Texture> made = make();
+    const size_t bytes = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+    if (made && made.get() != this && made->width_ == width_ && made->height_ == height_) {
+        made->Realize();
+        pixels_ = std::move(made->pixels_);
+        made->pixels_.assign(bytes, 0);
+    } else {
+        if (made && made.get() != this)
+            Log::Error("a deferred picture was not made at its size (" + std::to_string(width_) +
+                       " x " + std::to_string(height_) + "): left transparent");
+        pixels_.assign(bytes, 0);
+    }
+}
+
 void Texture::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    Realize();
     uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
     p[0] = To8(c.r);
     p[1] = To8(c.g);
@@ -42,18 +73,23 @@ void Texture::SetPixel(int x, int y, Color c) {
 
 Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+    Realize();
     const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
 uint32_t Texture::GetPixel32(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    Realize();
     const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
 void Texture::Fill(Color c) {
     uint8_t px[4] = {To8(c.r), To8(c.g), To8(c.b), To8(c.a)};
+    // Filling replaces every pixel: a deferred picture need not be made first.
+    make_ = nullptr;
+    pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     for (size_t i = 0; i < pixels_.size(); i += 4)
         std::memcpy(&pixels_[i], px, 4);
     MarkDirty();
@@ -95,6 +131,7 @@ std::shared_ptr<Texture> Texture::TakeSurface(SDL_Surface* surface) {
 }
 
 bool Texture::SavePNG(const std::string& path) const {
+    Realize();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint8_t*>(pixels_.data()), width_, height_, 32, pitch(), SDL_PIXELFORMAT_RGBA32);
     if (!s) {

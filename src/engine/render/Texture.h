@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ class Texture {
     // The pixels of an SDL surface of any format, converted to RGBA; takes the surface and
     // frees it. Null (surface freed) when the conversion fails; SDL_GetError says why.
     static std::shared_ptr<Texture> TakeSurface(SDL_Surface* surface);
+    // A picture whose size is known now and whose pixels are made the first time anything
+    // reads or draws them (`make` runs once, then is dropped). Built-in art is made this way so
+    // that start-up pays only for what is shown: a headless run draws nothing and paints
+    // nothing. `make` must return a texture of this size; null or any other size leaves
+    // the pixels transparent (with a logged error for a wrong size), never a picture of the
+    // wrong shape.
+    static std::shared_ptr<Texture> Deferred(int width, int height,
+                                             std::function<std::shared_ptr<Texture>()> make);
 
     Texture(int width, int height);
     Texture(const Texture&) = delete;
@@ -38,8 +47,16 @@ class Texture {
     // Packed bytes R, G, B, A of one pixel, 0 when out of range.
     uint32_t GetPixel32(int x, int y) const;
     void Fill(Color c);
-    uint8_t* data() { return pixels_.data(); }
-    const uint8_t* data() const { return pixels_.data(); }
+    uint8_t* data() {
+        Realize();
+        return pixels_.data();
+    }
+    const uint8_t* data() const {
+        Realize();
+        return pixels_.data();
+    }
+    // False while a deferred picture has not been made yet.
+    bool ready() const { return !make_; }
     int pitch() const { return width_ * 4; }
 
     void MarkDirty() { ++version_; }
@@ -57,11 +74,19 @@ class Texture {
     bool SavePNG(const std::string& path) const;
 
   private:
+    // Makes a deferred picture's pixels; nothing for one made already.
+    void Realize() const {
+        if (make_) MakeNow();
+    }
+    void MakeNow() const;
+
     int width_;
     int height_;
     uint64_t id_;
     uint64_t version_ = 1;
-    std::vector<uint8_t> pixels_;
+    // Mutable so that reading a deferred picture through a const reference can make it.
+    mutable std::vector<uint8_t> pixels_;
+    mutable std::function<std::shared_ptr<Texture>()> make_;
 };
 
 }  // namespace engine

@@ -283,16 +283,16 @@ std::shared_ptr<Texture> DrawBall(BuiltinArt::BallStyle style, const Palette& pa
 
 }  // namespace
 
-std::shared_ptr<Texture> BuiltinArt::Ball(BallStyle style, BallColor color) {
+std::shared_ptr<Texture> BuiltinArt::BallNow(BallStyle style, BallColor color) {
     return DrawBall(style, BallPalette(style, color), style == BallStyle::Contrast, color);
 }
 
-std::shared_ptr<Texture> BuiltinArt::GlossyBall(Color base) {
+std::shared_ptr<Texture> BuiltinArt::GlossyBallNow(Color base) {
     return DrawBall(BallStyle::Glossy, {base, base * 0.4f, Mix(base, Color::white(), 0.55f)}, false,
                     BallColor::Red);
 }
 
-std::shared_ptr<Texture> BuiltinArt::Bomb() {
+std::shared_ptr<Texture> BuiltinArt::BombNow() {
     const int n = kBallSize;
     Canvas cv(n, n);
     const float r = n * 0.38f;
@@ -341,8 +341,8 @@ std::shared_ptr<Texture> BuiltinArt::Bomb() {
     return cv.ToTexture();
 }
 
-std::shared_ptr<Texture> BuiltinArt::Coin() {
-    const int n = 96;
+std::shared_ptr<Texture> BuiltinArt::CoinNow() {
+    const int n = kCoinSize;
     Canvas cv(n, n);
     const float r = n * 0.5f - 1.5f, c0 = n * 0.5f;
     for (int y = 0; y < n; ++y)
@@ -365,8 +365,8 @@ std::shared_ptr<Texture> BuiltinArt::Coin() {
     return cv.ToTexture();
 }
 
-std::shared_ptr<Texture> BuiltinArt::Background(BackgroundStyle style, Color top, Color bottom,
-                                                int width, int height) {
+std::shared_ptr<Texture> BuiltinArt::BackgroundNow(BackgroundStyle style, Color top, Color bottom,
+                                                   int width, int height) {
     Canvas cv(width, height);
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     for (int y = 0; y < height; ++y) {
@@ -427,8 +427,8 @@ std::shared_ptr<Texture> BuiltinArt::Background(BackgroundStyle style, Color top
     return cv.ToTexture();
 }
 
-std::shared_ptr<Texture> BuiltinArt::Panel(int width, int height, int radius, Color fill,
-                                           Color border, int borderWidth, bool shadow) {
+std::shared_ptr<Texture> BuiltinArt::PanelNow(int width, int height, int radius, Color fill,
+                                              Color border, int borderWidth, bool shadow) {
     Canvas cv(width, height);
     const float inset = shadow ? 6.0f : 0.0f;
     auto sdRound = [&](float x, float y, float hx, float hy, float rr) {
@@ -460,7 +460,7 @@ std::shared_ptr<Texture> BuiltinArt::Panel(int width, int height, int radius, Co
     return cv.ToTexture();
 }
 
-std::shared_ptr<Texture> BuiltinArt::RoundedRect(int width, int height, float radius) {
+std::shared_ptr<Texture> BuiltinArt::RoundedRectNow(int width, int height, float radius) {
     auto t = Texture::Create(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -474,7 +474,7 @@ std::shared_ptr<Texture> BuiltinArt::RoundedRect(int width, int height, float ra
     return t;
 }
 
-std::shared_ptr<Texture> BuiltinArt::Disc(int size, float softness) {
+std::shared_ptr<Texture> BuiltinArt::DiscNow(int size, float softness) {
     Canvas cv(size, size);
     const float r = size * 0.5f;
     for (int y = 0; y < size; ++y)
@@ -485,6 +485,45 @@ std::shared_ptr<Texture> BuiltinArt::Disc(int size, float softness) {
             cv.Blend(x, y, Color::white(), a);
         }
     return cv.ToTexture();
+}
+
+// Every picture is deferred: its size is fixed here, and it is painted only when first read
+// or drawn (see Texture::Deferred), so a screen that is never shown costs nothing.
+std::shared_ptr<Texture> BuiltinArt::Ball(BallStyle style, BallColor color) {
+    return Texture::Deferred(kBallSize, kBallSize, [=] { return BallNow(style, color); });
+}
+
+std::shared_ptr<Texture> BuiltinArt::GlossyBall(Color base) {
+    return Texture::Deferred(kBallSize, kBallSize, [=] { return GlossyBallNow(base); });
+}
+
+std::shared_ptr<Texture> BuiltinArt::Bomb() {
+    return Texture::Deferred(kBallSize, kBallSize, [] { return BombNow(); });
+}
+
+std::shared_ptr<Texture> BuiltinArt::Coin() {
+    return Texture::Deferred(kCoinSize, kCoinSize, [] { return CoinNow(); });
+}
+
+std::shared_ptr<Texture> BuiltinArt::Background(BackgroundStyle style, Color top, Color bottom,
+                                                int width, int height) {
+    return Texture::Deferred(width, height,
+                             [=] { return BackgroundNow(style, top, bottom, width, height); });
+}
+
+std::shared_ptr<Texture> BuiltinArt::Panel(int width, int height, int radius, Color fill,
+                                           Color border, int borderWidth, bool shadow) {
+    return Texture::Deferred(width, height, [=] {
+        return PanelNow(width, height, radius, fill, border, borderWidth, shadow);
+    });
+}
+
+std::shared_ptr<Texture> BuiltinArt::RoundedRect(int width, int height, float radius) {
+    return Texture::Deferred(width, height, [=] { return RoundedRectNow(width, height, radius); });
+}
+
+std::shared_ptr<Texture> BuiltinArt::Disc(int size, float softness) {
+    return Texture::Deferred(size, size, [=] { return DiscNow(size, softness); });
 }
 
 std::shared_ptr<Texture> BuiltinArt::Replaceable(const std::string& folder, const std::string& name,

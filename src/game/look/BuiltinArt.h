@@ -24,6 +24,9 @@ class BuiltinArt {
     enum class BackgroundStyle { Dots, Stripes, Hexes, Waves, Rays };
 
     static constexpr int kBallSize = 128;  // pixels; balls are drawn one world unit wide
+    static constexpr int kCoinSize = 96;
+
+    // Each picture below is painted the first time it is read or drawn, not when asked for.
 
     static std::shared_ptr<engine::Texture> Ball(BallStyle style, BallColor color);
     // A shiny ball of any colour (the showcase's swatches), shaded like the glossy look.
@@ -49,6 +52,21 @@ class BuiltinArt {
     static const char* StyleName(BallStyle s);
     static bool ParseBallStyle(const std::string& name, BallStyle& out);
     static bool ParseBackgroundStyle(const std::string& name, BackgroundStyle& out);
+
+  private:
+    // The painting itself, run by the deferred pictures above.
+    static std::shared_ptr<engine::Texture> BallNow(BallStyle style, BallColor color);
+    static std::shared_ptr<engine::Texture> GlossyBallNow(engine::Color base);
+    static std::shared_ptr<engine::Texture> BombNow();
+    static std::shared_ptr<engine::Texture> CoinNow();
+    static std::shared_ptr<engine::Texture> BackgroundNow(BackgroundStyle style, engine::Color top,
+                                                          engine::Color bottom, int width,
+                                                          int height);
+    static std::shared_ptr<engine::Texture> PanelNow(int width, int height, int radius,
+                                                     engine::Color fill, engine::Color border,
+                                                     int borderWidth, bool shadow);
+    static std::shared_ptr<engine::Texture> RoundedRectNow(int width, int height, float radius);
+    static std::shared_ptr<engine::Texture> DiscNow(int size, float softness);
 };
 
 }  // namespace beadline

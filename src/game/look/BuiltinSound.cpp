@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Synth.h"
+#include "state/SoundManager.h"
 
 namespace beadline {
 
@@ -132,7 +133,11 @@ std::shared_ptr<engine::AudioClip> BuiltinSound::Load(const std::string& folder,
             if (auto clip = engine::AudioClip::Load(path)) return clip;
         }
     }
-    return Make(slot);
+    // Synthesising is most of what start-up would cost: the clip is made when first played.
+    // Every slot the sound manager has is one Make draws (its test holds it to that).
+    for (const char* known : SoundManager::kSlotNames)
+        if (slot == known) return engine::AudioClip::Deferred(slot, [slot] { return Make(slot); });
+    return nullptr;
 }
 
 }  // namespace beadline

@@ -328,8 +328,11 @@ std::shared_ptr<Texture> IconTexture(Icon icon, int size) {
     // each icon is drawn once per size and shared (nobody writes into an icon's pixels).
     static std::map<std::pair<int, int>, std::shared_ptr<Texture>> cache;
     auto& slot = cache[{static_cast<int>(icon), size}];
+    // Painted when first drawn: most icons sit on screens a run may never open.
     if (!slot)
-        slot = Rasterise(size, [icon](float x, float y) { return IconDistance(icon, x, y); });
+        slot = Texture::Deferred(size, size, [icon, size] {
+            return Rasterise(size, [icon](float x, float y) { return IconDistance(icon, x, y); });
+        });
     return slot;
 }
 

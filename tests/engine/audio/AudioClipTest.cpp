@@ -93,6 +93,28 @@ TEST_F(AudioClipTest, SynthesisedSamplesKeepTheirContentAndLength) {
     EXPECT_EQ(empty->length(), 0.0);
 }
 
+TEST_F(AudioClipTest, ADeferredClipIsMadeOnceWhenFirstAskedAbout) {
+    int made = 0;
+    auto clip = AudioClip::Deferred("later", [&made] {
+        ++made;
+        return AudioClip::FromInterleaved({0.1f, 0.2f, 0.3f, 0.4f}, 2, 10, "inner");
+    });
+    EXPECT_EQ(clip->name(), "later");  // the name never needs the sound
+    EXPECT_FALSE(clip->ready());
+    EXPECT_EQ(made, 0);
+    EXPECT_DOUBLE_EQ(clip->length(), 0.2);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->sampleRate(), 10);
+    EXPECT_EQ(clip->samples(), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+    EXPECT_EQ(made, 1);
+
+    // A maker that fails leaves an empty clip, which players treat as nothing to play.
+    auto failed = AudioClip::Deferred("broken", [] { return std::shared_ptr<AudioClip>(); });
+    EXPECT_EQ(failed->length(), 0.0);
+    EXPECT_EQ(failed->frameCount(), 0u);
+    EXPECT_TRUE(failed->ready());
+}
+
 TEST_F(AudioClipTest, InvalidSynthesisedClipsAreRefused) {
     struct Case {
         int channels;

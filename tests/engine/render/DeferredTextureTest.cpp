@@ -1,0 +1,66 @@
+// Pictures painted on first use: the size is there at once, the pixels only when read or drawn.
+#include <gtest/gtest.h>
+
+#include "engine/render/Texture.h"
+
+using engine::Color;
+using engine::Texture;
+
+namespace {
+
+TEST(DeferredTextureTest, PaintedOnceOnFirstReadAndNeverForItsSize) {
+    int made = 0;
+    auto t = Texture::Deferred(4, 3, [&made] {
+        ++made;
+        auto out = Texture::Create(4, 3);
+        out->Fill(Color::white());
+        return out;
+    });
+    EXPECT_EQ(t->width(), 4);
+    EXPECT_EQ(t->height(), 3);
+    EXPECT_EQ(t->pitch(), 16);
+    EXPECT_FALSE(t->ready());
+    EXPECT_EQ(made, 0);
+    const uint64_t version = t->version();
+    EXPECT_EQ(t->GetPixel(3, 2), Color::white());
+    EXPECT_TRUE(t->ready());
+    // A device that uploaded nothing yet still sees the picture as new.
+    EXPECT_EQ(t->version(), version);
+    EXPECT_EQ(t->data()[0], 255);
+    t->SetPixel(0, 0, Color::black());
+    EXPECT_EQ(t->GetPixel(0, 0), Color::black());
+    EXPECT_EQ(made, 1);
+}
+
+TEST(DeferredTextureTest, AWrongOrMissingPictureLeavesItTransparentAtItsOwnSize) {
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<Texture>()> make;
+    };
+    const Case cases[] = {
+        {"null", [] { return std::shared_ptr<Texture>(); }},
+        {"wrong size",
+         [] {
+             auto t = Texture::Create(5, 5);
+             t->Fill(Color::white());
+             return t;
+         }},
+    };
+    for (const Case& c : cases) {
+        auto t = Texture::Deferred(2, 2, c.make);
+        EXPECT_EQ(t->GetPixel32(1, 1), 0u) << c.what;
+        EXPECT_EQ(t->width(), 2) << c.what;
+        EXPECT_TRUE(t->ready()) << c.what;
+    }
+    // Filling replaces every pixel, so the maker is never run.
+    bool ran = false;
+    auto filled = Texture::Deferred(2, 2, [&ran] {
+        ran = true;
+        return Texture::Create(2, 2);
+    });
+    filled->Fill(Color::white());
+    EXPECT_EQ(filled->GetPixel(1, 1), Color::white());
+    EXPECT_FALSE(ran);
+}
+
+}  // namespace
