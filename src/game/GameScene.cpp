@@ -67,9 +67,12 @@ std::shared_ptr<GameContent> GameContent::Make(const GameData& data) {
         look.name = ch.name;
         for (int i = 0; i < c->ballColors; ++i) {
             std::string name = ch.name + "_" + GameScene::kBallTags[i];
-            auto tex = BuiltinArt::Replaceable(
-                art, name, BuiltinArt::Ball(ch.style, static_cast<BuiltinArt::BallColor>(i)));
+            auto drawn = BuiltinArt::Ball(ch.style, static_cast<BuiltinArt::BallColor>(i));
+            auto tex = BuiltinArt::Replaceable(art, name, drawn);
             look.balls.push_back(SpriteOf(tex, ballPpu, name));
+            // The drawn balls are lit from a fixed side, so they are shown unturned; a
+            // picture from the art folder may not be round and turns with its ball.
+            if (look.balls.back()) look.balls.back()->upright = tex == drawn;
         }
         c->characters.push_back(std::move(look));
     }

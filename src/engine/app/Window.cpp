@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace engine {
 
@@ -24,7 +26,34 @@ bool Window::DisplayAvailable(std::string& why) {
     return true;
 }
 
+namespace {
+
+// True when drawing in a window can only be done by the CPU: asked for (SDL's render driver
+// hint set to "software"), or a desktop Linux machine with no GPU device to reach (Xvfb, a
+// container, a virtual machine), where GL would be a software rasteriser that maps far more
+// memory than SDL's own software renderer and draws no faster.
+bool SoftwareOnly() {
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (driver && std::strcmp(driver, "software") == 0) return true;
+    if (driver && *driver) return false;  // a driver asked for by name is tried as it is
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidia0", ec)) return false;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+    return true;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::Open(const Options& options, std::string& error) {
+    const bool software = SoftwareOnly();
+    // The software renderer draws into the window's surface; SDL would show that surface
+    // through a GL context of its own unless told not to.
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start the video system: ") + SDL_GetError();
         return nullptr;
@@ -38,7 +67,9 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    Uint32 flags = software
+                       ? SDL_RENDERER_SOFTWARE
+                       : SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, flags);
     if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
     if (!w->renderer_) {

@@ -1,8 +1,11 @@
 #include "engine/render/LineRenderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -140,7 +143,86 @@ void LineRenderer::Draw(DrawContext& ctx) {
         for (int r = 0; r < 3; ++r)
             indices_.insert(indices_.end(), {a + r, b + r, b + r + 1, a + r, b + r + 1, a + r + 1});
     }
-    ctx.device->DrawTriangles(material ? material->mainTexture : nullptr, verts_, indices_);
+    const std::shared_ptr<Texture>& texture = material ? material->mainTexture : nullptr;
+    if (!texture && DrawCached(*ctx.device)) return;
+    ctx.device->DrawTriangles(texture, verts_, indices_);
+}
+
+bool LineRenderer::DrawCached(RenderDevice& device) {
+    Cache& c = cache_;
+    const bool same = c.targetW == device.targetWidth() && c.targetH == device.targetHeight() &&
+                      c.verts == verts_ && c.indices == indices_;
+    if (!same) {
+        // A strip that moves is drawn directly; only a second identical frame makes a picture.
+        c.verts = verts_;
+        c.indices = indices_;
+        c.targetW = device.targetWidth();
+        c.targetH = device.targetHeight();
+        c.made = false;
+        c.picture.reset();
+        return false;
+    }
+    if (!c.made) {
+        float minX = verts_[0].position.x, maxX = minX, minY = verts_[0].position.y, maxY = minY;
+        for (const ScreenVertex& v : verts_) {
+            minX = std::fmin(minX, v.position.x);
+            maxX = std::fmax(maxX, v.position.x);
+            minY = std::fmin(minY, v.position.y);
+            maxY = std::fmax(maxY, v.position.y);
+        }
+        // Only the part on the target can show; whole pixels keep the copy exact.
+        const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
+        const int x1 = std::min(c.targetW, static_cast<int>(std::ceil(maxX)));
+        const int y1 = std::min(c.targetH, static_cast<int>(std::ceil(maxY)));
+        c.made = true;
+        c.x0 = x0;
+        c.y0 = y0;
+        if (x1 <= x0 || y1 <= y0) return true;  // wholly off the target: nothing to draw
+
+        const std::shared_ptr<RenderTexture> target = device.target();
+        const std::optional<ScreenRect> clip = device.clip();
+        auto canvas = RenderTexture::Create(x1 - x0, y1 - y0);
+        device.SetTarget(canvas);
+        std::shared_ptr<Texture> picture;
+        if (device.target() == canvas) {
+            device.Clear(Color::clear());
+            std::vector<ScreenVertex> shifted = verts_;
+            for (ScreenVertex& v : shifted)
+                v.position -= Vector2{static_cast<float>(x0), static_cast<float>(y0)};
+            device.DrawTriangles(nullptr, shifted, indices_);
+            picture = device.ReadPixels();
+        }
+        device.SetTarget(target);
+        device.SetClip(clip);
+        if (!picture) {
+            c.made = false;
+            return false;
+        }
+        // Blending onto clear pixels leaves colour times coverage (what the strip adds, with
+        // overlaps composed correctly); divided back out, the picture blended over the frame
+        // gives what drawing the triangles there would have.
+        uint8_t* px = picture->data();
+        const size_t count = static_cast<size_t>(picture->width()) * picture->height();
+        for (size_t i = 0; i < count; ++i) {
+            uint8_t* p = px + i * 4;
+            const unsigned a = p[3];
+            if (a == 0 || a == 255) continue;
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<uint8_t>(std::min(255u, (p[k] * 255u + a / 2) / a));
+        }
+        picture->smooth = false;
+        picture->MarkDirty();
+        c.picture = std::move(picture);
+    }
+    if (!c.picture) return true;
+    const float x0 = static_cast<float>(c.x0), y0 = static_cast<float>(c.y0);
+    const float x1 = x0 + static_cast<float>(c.picture->width());
+    const float y1 = y0 + static_cast<float>(c.picture->height());
+    const Vector2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    device.DrawQuad(c.picture, {0, 0, c.picture->width(), c.picture->height()}, corners,
+                    Color::white());
+    return true;
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/math/Color.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderComponent.h"
+#include "engine/render/RenderDevice.h"
 
 namespace engine {
 
@@ -36,10 +37,24 @@ class LineRenderer : public RenderComponent {
     Vector3 SortPoint() const override;
 
   private:
+    // Draws the strip from a picture of it made when it last changed; false when the strip
+    // must be drawn as triangles this frame (it changed, or it has a texture).
+    bool DrawCached(RenderDevice& device);
+
     std::vector<Vector3> positions_;
     // Scratch kept between frames so that a line drawn every frame does not allocate.
     std::vector<ScreenVertex> verts_;
     std::vector<int> indices_;
+    // A strip that looks the same two frames running (the path) is drawn once into a picture,
+    // which is then copied: a software renderer fills hundreds of thin triangles slowly.
+    struct Cache {
+        std::vector<ScreenVertex> verts;
+        std::vector<int> indices;
+        int targetW = -1, targetH = -1;
+        bool made = false;  // picture made (null picture: nothing of the strip is on the target)
+        std::shared_ptr<Texture> picture;
+        int x0 = 0, y0 = 0;  // where the picture's bottom-left corner goes
+    } cache_;
 };
 
 }  // namespace engine

@@ -30,7 +30,22 @@ ScreenRect ScreenRect::Intersect(const ScreenRect& o) const {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-RenderDevice::RenderDevice(SDL_Renderer* renderer) : renderer_(renderer) {
+namespace {
+uint32_t UploadFormatFor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0)
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+            const Uint32 f = info.texture_formats[i];
+            if (f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_ABGR8888 ||
+                f == SDL_PIXELFORMAT_RGBA8888 || f == SDL_PIXELFORMAT_BGRA8888)
+                return f;
+        }
+    return SDL_PIXELFORMAT_RGBA32;
+}
+}  // namespace
+
+RenderDevice::RenderDevice(SDL_Renderer* renderer)
+    : renderer_(renderer), uploadFormat_(UploadFormatFor(renderer)) {
     targetW_ = outputWidth();
     targetH_ = outputHeight();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -69,7 +84,7 @@ void RenderDevice::SetTarget(const std::shared_ptr<RenderTexture>& target) {
     Target& t = targets_[target->id()];
     if (!t.texture) {
         t.source = target;
-        t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+        t.texture = SDL_CreateTexture(renderer_, uploadFormat_, SDL_TEXTUREACCESS_TARGET,
                                       target->width(), target->height());
         if (!t.texture) {
             Log::Error(std::string("cannot create a render texture: ") + SDL_GetError());
@@ -128,7 +143,7 @@ SDL_Texture* RenderDevice::Prepare(const std::shared_ptr<Texture>& texture) {
     }
     if (!u.texture) {
         u.source = texture;
-        u.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+        u.texture = SDL_CreateTexture(renderer_, uploadFormat_, SDL_TEXTUREACCESS_STATIC,
                                       texture->width(), texture->height());
         if (!u.texture) {
             Log::Error(std::string("cannot upload a texture: ") + SDL_GetError());
@@ -142,7 +157,15 @@ SDL_Texture* RenderDevice::Prepare(const std::shared_ptr<Texture>& texture) {
         u.smooth = !texture->smooth;  // forces the scale mode below
     }
     if (u.version != texture->version()) {
-        SDL_UpdateTexture(u.texture, nullptr, texture->data(), texture->pitch());
+        if (uploadFormat_ == SDL_PIXELFORMAT_RGBA32) {
+            SDL_UpdateTexture(u.texture, nullptr, texture->data(), texture->pitch());
+        } else {
+            convertScratch_.resize(static_cast<size_t>(texture->pitch()) * texture->height());
+            SDL_ConvertPixels(texture->width(), texture->height(), SDL_PIXELFORMAT_RGBA32,
+                              texture->data(), texture->pitch(), uploadFormat_,
+                              convertScratch_.data(), texture->pitch());
+            SDL_UpdateTexture(u.texture, nullptr, convertScratch_.data(), texture->pitch());
+        }
         u.version = texture->version();
     }
     if (u.smooth != texture->smooth) {
@@ -154,7 +177,7 @@ SDL_Texture* RenderDevice::Prepare(const std::shared_ptr<Texture>& texture) {
 }
 
 void RenderDevice::DrawQuad(const std::shared_ptr<Texture>& texture, const RectInt& src,
-                            const Vector2 corners[4], Color tint) {
+                            const Vector2 corners[4], Color tint, bool upright) {
     SDL_Texture* tex = Prepare(texture);
     if (!tex || src.w <= 0 || src.h <= 0 || tint.a <= 0.0f) return;
     Vector2 e0 = corners[1] - corners[0];
@@ -169,6 +192,10 @@ void RenderDevice::DrawQuad(const std::shared_ptr<Texture>& texture, const RectI
         Vector2 centre = (corners[0] + corners[2]) * 0.5f;
         SDL_FRect dst{centre.x - l0 * 0.5f, (targetH_ - centre.y) - l1 * 0.5f, l0, l1};
         double angle = -std::atan2(e0.y, e0.x) * 180.0 / 3.14159265358979323846;
+        if (upright) {
+            angle = 0.0;
+            cross = 1.0f;  // a mirrored round picture is the same picture
+        }
         SDL_Rect s{src.x, src.y, src.w, src.h};
         SDL_SetTextureColorMod(tex, tint.R8(), tint.G8(), tint.B8());
         SDL_SetTextureAlphaMod(tex, tint.A8());

@@ -21,6 +21,7 @@ struct ScreenVertex {
     Vector2 position;
     Color color = Color::white();
     Vector2 uv;  // 0..1 across the whole texture, v = 0 at its top row
+    constexpr bool operator==(const ScreenVertex&) const = default;
 };
 
 // A clip rectangle in screen pixels (bottom-left origin).
@@ -53,14 +54,21 @@ class RenderDevice {
 
     // Null draws on the screen.
     void SetTarget(const std::shared_ptr<RenderTexture>& target);
+    // What is drawn into now (null: the output) and the clip in force, so that a drawing made
+    // in the middle of another can put both back.
+    const std::shared_ptr<RenderTexture>& target() const { return currentTarget_; }
+    const std::optional<ScreenRect>& clip() const { return clip_; }
     void Clear(Color c);
     void SetClip(std::optional<ScreenRect> clip);
 
     // A textured quad given by its corners bottom-left, bottom-right, top-right, top-left of
     // the source rectangle. Rectangles (rotated or not) go through SDL's copy, which filters
-    // smoothly on every backend; other shapes become two triangles.
+    // smoothly on every backend; other shapes become two triangles. `upright`: the picture
+    // looks the same turned any way about its centre (a round ball), so a turned rectangle is
+    // drawn unturned at the same place and size; a software renderer turns a copy pixel by
+    // pixel, which costs many times a plain copy.
     void DrawQuad(const std::shared_ptr<Texture>& texture, const RectInt& src,
-                  const Vector2 corners[4], Color tint);
+                  const Vector2 corners[4], Color tint, bool upright = false);
     // Triangles; a null texture fills with the vertex colours.
     void DrawTriangles(const std::shared_ptr<Texture>& texture,
                        const std::vector<ScreenVertex>& vertices, const std::vector<int>& indices);
@@ -89,6 +97,11 @@ class RenderDevice {
     void ApplyClip();
 
     SDL_Renderer* renderer_;
+    // The pixel format uploads are made in: the renderer's own when it takes one with alpha,
+    // so that drawing never converts pixels on the way (the software renderer blends its own
+    // format far faster than any other).
+    uint32_t uploadFormat_;
+    std::vector<uint8_t> convertScratch_;
     std::unordered_map<uint64_t, Upload> uploads_;
     std::unordered_map<uint64_t, Target> targets_;
     std::shared_ptr<RenderTexture> currentTarget_;

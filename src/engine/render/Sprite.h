@@ -29,6 +29,10 @@ struct Sprite {
     float pixelsPerUnit = 100.0f;
     std::string name;
     SpriteBorder border;
+    // The picture looks the same turned any way about its centre (a round ball drawn by the
+    // game): renderers draw it unturned, which is far cheaper on a software renderer. Leave it
+    // false for any picture that may not be round, such as one a player supplies.
+    bool upright = false;
 
     // The whole texture. A pixelsPerUnit of zero or less falls back to 100.
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture,

@@ -92,7 +92,7 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
                 std::fabs(s[0].z - s[3].z) < 1e-4f;
     if (!ctx.camera || ctx.camera->orthographic || flat) {
         Vector2 c[4] = {s[0].xy(), s[1].xy(), s[2].xy(), s[3].xy()};
-        dev.DrawQuad(tex, src, c, tint);
+        dev.DrawQuad(tex, src, c, tint, sprite && sprite->upright);
         return;
     }
     // Perspective with depth across the quad: SDL maps textures affinely per triangle, so a
