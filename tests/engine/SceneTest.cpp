@@ -62,3 +62,44 @@ TEST(SceneTest, ReloadRebuildsSceneAndKeepsSurvivors) {
 }
 
 }  // namespace
+
+// The lookup remembers its answer between changes, so every change that can alter the answer
+// must be seen: activity (own or a parent's), a new object, destruction, and another world.
+namespace {
+
+struct Marker : Component {};
+struct Other : Component {};
+
+TEST(SceneTest, FindObjectOfTypeFollowsEveryChangeThatAltersTheAnswer) {
+    World world;
+    GameObject* a = world.CreateGameObject("a");
+    Marker* first = a->AddComponent<Marker>();
+    GameObject* b = world.CreateGameObject("b");
+    Marker* second = b->AddComponent<Marker>();
+    EXPECT_EQ(world.FindObjectOfType<Marker>(), first);
+    EXPECT_EQ(world.FindObjectOfType<Marker>(), first);
+    EXPECT_EQ(world.FindObjectOfType<Other>(), nullptr);
+
+    a->SetActive(false);
+    EXPECT_EQ(world.FindObjectOfType<Marker>(), second);
+    a->SetActive(true);
+    EXPECT_EQ(world.FindObjectOfType<Marker>(), first);
+
+    GameObject* shelf = world.CreateGameObject("shelf");
+    shelf->SetActive(false);
+    a->transform->SetParent(shelf->transform);
+    EXPECT_EQ(world.FindObjectOfType<Marker>(), second);
+
+    Other* m = world.CreateGameObject("other")->AddComponent<Other>();
+    EXPECT_EQ(world.FindObjectOfType<Other>(), m);
+    world.DestroyImmediate(b);
+    EXPECT_EQ(world.FindObjectOfType<Marker>(), nullptr);
+
+    // A second world has answers of its own.
+    World other;
+    Marker* elsewhere = other.CreateGameObject("x")->AddComponent<Marker>();
+    EXPECT_EQ(other.FindObjectOfType<Marker>(), elsewhere);
+    EXPECT_EQ(world.FindObjectOfType<Marker>(), nullptr);
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -88,10 +89,22 @@ class World {
     GameObject* Find(const std::string& name) const;
     template <class T>
     T* FindObjectOfType() const {
+        // Remembered per type until the scene generation moves (nothing that could change the
+        // answer happened): a lookup made by every ball every frame then costs no scan.
+        static const size_t slot = NextTypeSlot();
+        if (slot >= typeLookups_.size()) typeLookups_.resize(slot + 1);
+        TypeLookup& cached = typeLookups_[slot];
+        if (cached.generation == sceneGeneration_) return static_cast<T*>(cached.found);
+        T* found = nullptr;
         for (Component* c : behaviours_)
             if (c && c->gameObject->activeInHierarchy())
-                if (T* t = dynamic_cast<T*>(c)) return t;
-        return nullptr;
+                if (T* t = dynamic_cast<T*>(c)) {
+                    found = t;
+                    break;
+                }
+        cached.found = found;
+        cached.generation = sceneGeneration_;
+        return found;
     }
     // Every component of type T on an active object, in creation order.
     template <class T>
@@ -166,6 +179,16 @@ class World {
     static inline uint64_t sceneGeneration_ = 0;
     static void TouchScene() { ++sceneGeneration_; }
     CachedLookup mainCameraLookup_;
+    // FindObjectOfType's answers, one slot per component type asked about.
+    struct TypeLookup {
+        void* found = nullptr;  // the T* found, null for none
+        uint64_t generation = ~0ull;
+    };
+    static size_t NextTypeSlot() {
+        static std::atomic<size_t> next{0};
+        return next++;
+    }
+    mutable std::vector<TypeLookup> typeLookups_;
 
     void RegisterObject(std::unique_ptr<GameObject> go);
     void RegisterComponent(Component* c);
