@@ -1,5 +1,6 @@
 #include "screens/PauseController.h"
 
+#include "base/Trace.h"
 #include "engine/scene/World.h"
 #include "play/GameManager.h"
 #include "play/PlayerController.h"
@@ -40,6 +41,7 @@ void PauseController::LateUpdate() {
     savedScale_ = time().timeScale();
     time().SetTimeScale(0.0f);
     paused_ = true;
+    Trace::Emit(world(), "Paused");
 }
 
 void PauseController::Pause() {
@@ -82,6 +84,7 @@ void PauseController::GiveClockBack() {
     if (!paused_) return;
     paused_ = false;
     time().SetTimeScale(savedScale_);
+    Trace::Emit(world(), "Resumed");
 }
 
 void PauseController::ShowPanel(bool shown) {

@@ -44,7 +44,7 @@ std::vector<std::string> Played(const std::vector<test::TraceLine>& trace, doubl
     std::vector<std::string> out;
     std::map<int64_t, int> ids;
     for (const auto& l : trace)
-        if (l.time <= until + 1e-9) {
+        if (l.time <= until + 1e-9 && l.ev != "Paused" && l.ev != "Resumed") {
             nlohmann::json f(l.fields);
             if (f.contains("ball"))
                 f["ball"] = ids.emplace(f["ball"].get<int64_t>(), ids.size()).first->second;

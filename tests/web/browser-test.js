@@ -200,6 +200,22 @@ async function main() {
         const b = await shoot({ x: 270, y: 520 }, { x: 330, y: 250 });
         check('touch shoots toward the touch', !!(a && b && a.dir[0] < 0 && b.dir[0] > 0 && a.dir[1] > 0 && b.dir[1] > 0),
           `left dir ${a ? JSON.stringify(a.dir) : 'none'}, right dir ${b ? JSON.stringify(b.dir) : 'none'}`);
+
+        // --- the page hidden (a call, another app in front) pauses the run ---
+        // Headless chromium never hides its page, so the test tells the page it is hidden and,
+        // a moment later, shown again: the game only steps while shown.
+        await p.page.evaluate(() => {
+          const show = (hidden) => {
+            Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+            Object.defineProperty(document, 'visibilityState', { configurable: true,
+              get: () => (hidden ? 'hidden' : 'visible') });
+            document.dispatchEvent(new Event('visibilitychange'));
+          };
+          show(true);
+          setTimeout(() => show(false), 300);
+        });
+        const paused = await waitForTrace(p.log, 'Paused', 10000);
+        check('a hidden page pauses the run', !!paused, paused ? `frame ${paused.f}` : 'no Paused in 10 s');
       }
       // --- the GIF export's worker encodes a clip off the page's thread ---
       const gif = await p.page.evaluate(() => new Promise((resolve) => {
