@@ -615,9 +615,7 @@ void PlayerController::CreateShootBall() {
     // the chain lost since it was drawn is never loaded: it is drawn again from those left.
     if (nextColor_ < 0) nextColor_ = DrawShotColor(ShotColorCount());
     int c = nextColor_;
-    if (PlayOptions* options = PlayOptions::Instance();
-        options && options->IsFairColorsOn() && !ColorOnPath(c))
-        c = DrawShotColor(ShotColorCount());
+    if (FairDraw() && !ColorOnPath(c)) c = DrawShotColor(ShotColorCount());
     nextColor_ = c;
     GameObject* go = pool ? pool->GetPooledObjectByTag(ColorTag(c)) : nullptr;
     BallController* ball = go ? go->GetComponent<BallController>() : nullptr;
@@ -671,8 +669,7 @@ void PlayerController::LoadBall(GameObject& go, bool growIn) {
 
 int PlayerController::DrawShotColor(int colorCount) {
     colorCount = std::max(1, colorCount);
-    PlayOptions* options = PlayOptions::Instance();
-    if (options && options->IsFairColorsOn()) {
+    if (FairDraw()) {
         int present[8];
         int n = 0;
         for (int c = 0; c < colorCount && c < 8; ++c)
@@ -681,6 +678,13 @@ int PlayerController::DrawShotColor(int colorCount) {
         if (n > 0) return present[world().random().Range(0, n)];
     }
     return world().random().Range(0, colorCount);
+}
+
+bool PlayerController::FairDraw() const {
+    // Once the goal is met nothing spawns: a colour the path no longer has could never match,
+    // and the last balls would wait on luck. The clean-up draws only colours still there.
+    const PlayOptions* options = PlayOptions::Instance();
+    return (options && options->IsFairColorsOn()) || GoalReached();
 }
 
 bool PlayerController::ColorOnPath(int colorNumber) const {

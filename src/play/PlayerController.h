@@ -100,6 +100,9 @@ class PlayerController : public engine::Component {
     void NoteCleared(int balls);
     // The level's goal is met: no ball spawns any more.
     bool GoalReached() const;
+    // Shot colours come only from those still on the path: the fair-colours option, or a
+    // level whose goal is met.
+    bool FairDraw() const;
 
     // --- level set-up and spawning ---
     void instantiateNewLevel(int levelID);

@@ -5,6 +5,7 @@
 
 #include "ShooterRig.h"
 #include "engine/render/Camera.h"
+#include "play/GameManager.h"
 #include "state/PlayOptions.h"
 
 namespace beadline {
@@ -163,6 +164,24 @@ TEST(FairColorsTest, OffByDefaultEveryColourIsDrawnWhateverThePathHolds) {
     for (int k = 0; k < 200; ++k)
         drawn.insert(r.pc()->DrawShotColor(3));
     EXPECT_EQ(drawn.size(), 3u);
+}
+
+TEST(FairColorsTest, AMetGoalDrawsOnlyTheColoursLeftWithTheOptionOff) {
+    OptionsRig r;
+    r.rig.StartAndWaitForPlay();
+    r.KeepOnlyColour(1);
+    GameManager* gm = GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    gm->goal = 4;
+    r.pc()->ballsCleared = 3;
+    std::set<int> drawn;
+    for (int k = 0; k < 200; ++k)
+        drawn.insert(r.pc()->DrawShotColor(3));
+    EXPECT_EQ(drawn.size(), 3u) << "before the goal every colour comes";
+    // Met: nothing spawns any more, so only what the path holds can ever be cleared.
+    r.pc()->ballsCleared = 4;
+    for (int k = 0; k < 200; ++k)
+        ASSERT_EQ(r.pc()->DrawShotColor(3), 1);
 }
 
 TEST(ShotHintTest, ShownOverTheShooterUntilTheFirstShotAndNeverAgain) {
