@@ -24,6 +24,7 @@ const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, h
 const PLAY = { x: 0.5, y: 0.53 };
 const PLAY_SAMPLE = { x: 0.31, y: 0.545 };  // inside the button, clear of its text and icon
 const BOT_SECONDS = 60;
+const BOT_LEVEL = '07-endless';
 
 let failures = 0;
 function check(name, ok, detail) {
@@ -390,8 +391,9 @@ async function main() {
     }
 
     // --- the bot: the same trace on two loads, and the native run's opening ---
+    // On the endless level: a level with a goal may be won before the minute is out.
     {
-      const url = `${base}?seed=3&autoplay=1&trace=1&seconds=${BOT_SECONDS}`;
+      const url = `${base}?seed=3&autoplay=1&trace=1&seconds=${BOT_SECONDS}&level=${BOT_LEVEL}`;
       const runs = [];
       for (let i = 0; i < 2; i++) {
         const p = await openPage(browser, url);
@@ -414,7 +416,7 @@ async function main() {
         const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'beadline-native-'));
         const tracePath = path.join(dir, 'trace.jsonl');
         execFileSync(nativeBinary, ['--headless', '--autoplay', '--seed', '3', '--seconds', String(BOT_SECONDS),
-          '--trace', tracePath, '--data-dir', dir], { env: Object.assign({}, process.env, { SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' }), stdio: 'ignore' });
+          '--trace', tracePath, '--data-dir', dir, '--level-file', path.join(root, 'assets/levels', BOT_LEVEL + '.json')], { env: Object.assign({}, process.env, { SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' }), stdio: 'ignore' });
         const native = fs.readFileSync(tracePath, 'utf8').split('\n').filter(Boolean);
         fs.rmSync(dir, { recursive: true, force: true });
         const spawns = (t) => events(t, 'Spawn').map((e) => `${e.ball}:${e.color}`);
