@@ -69,7 +69,12 @@ void BallController::OnTriggerEnter(engine::Collider& otherCollider) {
 
     // A bomb is left to the explosion rule below, so it explodes on the wall instead of
     // vanishing unexploded.
-    if (isShootBall && plane && !isBoomBall) {
+    // Only the shooter's ball in flight ends on a wall. A shot already taken into the chain
+    // keeps its shot flag while it glides to its place; should it brush the wall on the way it
+    // must neither leave play (the hit would never finish) nor load a second ball.
+    PlayerController* wallShooter = isShootBall && plane && !isBoomBall ? Shooter() : nullptr;
+    const bool inFlight = !wallShooter || wallShooter->shootBall.get() == gameObject;
+    if (isShootBall && plane && !isBoomBall && inFlight) {
         chain::PlaySlot(&SoundManager::hitWallSound);
         if (PlayerController* shooter = Shooter()) {
             if (shooter->trail) {

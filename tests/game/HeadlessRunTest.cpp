@@ -168,6 +168,12 @@ TEST(HeadlessRunTest, TheChainStaysWholeOnEveryLevelAtEverySpeed) {
         }
     }
     ASSERT_GE(cases.size(), 36u);
+    // A bot that aims like a person sends shots along the walls: one that brushed the wall
+    // while gliding into the chain once loaded a second ball and broke the chain here.
+    cases.push_back({"endless-casual-20",
+                     "--autostart --autoplay --runs 1 --seed 20 --skill casual --max-seconds 100 "
+                     "--level-file '" +
+                         std::string(BEADLINE_SOURCE_DIR) + "/assets/levels/07-endless.json'"});
     // A few runs at a time: each is a process of its own, and the sanitizer build is slow.
     std::vector<RunResult> runs(cases.size());
     constexpr size_t kAtOnce = 4;
