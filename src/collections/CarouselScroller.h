@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/time/Routine.h"
@@ -190,7 +191,10 @@ class CarouselScroller : public engine::Component {
         instance = &Self();
     }
 
-    float FixedStep() const { return time().fixedDeltaTime(); }
+    // Carousels move a set amount per frame, tuned against the world's starting physics step.
+    // A run shortens the live step (and it stays short when the run ends), so reading the live
+    // step here made every carousel crawl at 0.4x its speed once a run had been played.
+    static float FixedStep() { return engine::Time::kDefaultFixedDeltaTime; }
 
     // The centre in the carousel's local space, from the world point kept since set-up.
     engine::Vector3 LocalCenter() const { return transform->InverseTransformPoint(centerPoint); }

@@ -163,6 +163,25 @@ TEST_F(CarouselTest, ADragSnapsTheNearestItemExactlyOntoTheCentre) {
     EXPECT_EQ(LevelManager::Instance()->CurrentLevelIndex(), 1);
 }
 
+// A run shortens the world's physics step and leaves it short; the carousels behind the start
+// screen must drag and snap just as they did before the first run.
+TEST_F(CarouselTest, ADragMovesTheRowAlikeBeforeAndAfterARunChangedThePhysicsStep) {
+    for (float step : {Time::kDefaultFixedDeltaTime, 1.0f / 120.0f}) {
+        w->time().SetFixedDeltaTime(step);
+        LevelScroller* s = Levels(5, LevelScroller::ScrollerStyle::Line);
+        Press({400, 100});
+        for (float x : {360.0f, 320.0f, 280.0f})
+            MoveTo({x, 100});
+        EXPECT_NEAR(X(s->listLevel[1]), 3.0f - 1.8f, 1e-4f) << step;
+        Release({280, 100});
+        w.RunSeconds(0.25);
+        // A quarter of a second after release the snap is well under way at either step.
+        EXPECT_NEAR(X(s->listLevel[1]), 0.0f, 0.6f) << step;
+        w->Destroy(s->gameObject);
+        w->Step();
+    }
+}
+
 // How far an item is turned from its rest rotation, in degrees.
 float TurnedBy(const Ref<GameObject>& item) {
     return Quaternion::Angle(item->transform->rotation(), Quaternion::identity());

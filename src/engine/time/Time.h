@@ -33,6 +33,8 @@ class Time {
     void SetTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
 
     float fixedDeltaTime() const { return fixedDeltaTime_; }
+    // The physics step a world starts with, until a scene chooses its own.
+    static constexpr float kDefaultFixedDeltaTime = 0.02f;
     void SetFixedDeltaTime(float seconds);
 
     int targetFrameRate() const { return targetFrameRate_; }
@@ -68,7 +70,7 @@ class Time {
     double segmentStep_ = -1.0;
     uint64_t segmentFrames_ = 0;
     float timeScale_ = 1.0f;
-    float fixedDeltaTime_ = 0.02f;
+    float fixedDeltaTime_ = kDefaultFixedDeltaTime;
     int targetFrameRate_ = 60;
     uint64_t frameCount_ = 0;
     uint64_t fixedStepCount_ = 0;
