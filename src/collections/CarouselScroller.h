@@ -10,7 +10,6 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "engine/time/Time.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/time/Routine.h"
