@@ -43,9 +43,9 @@ void AndroidBackButtonHandler::GoBack() {
     UIManager* ui = world().FindObjectOfType<UIManager>();
     if (ui && ui->CloseTopPanel()) return;
     for (BackKeyTarget* target : world().FindObjectsOfType<BackKeyTarget>())
-        if (target->CloseOnBack()) return;
+        if (target->TakeBack()) return;
     if (ui && ui->CloseSelectionScreen()) return;
-    // During a run or on the game-over screen there is nothing to go back to.
+    // On the game-over screen there is nothing to go back to (a run has been paused above).
     if (!ui || ui->OnStartScreen()) AskToQuit();
 }
 

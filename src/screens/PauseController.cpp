@@ -69,9 +69,16 @@ void PauseController::GoHome() {
     if (GameManager* gm = GameManager::Instance()) gm->GoHome(0.0f);
 }
 
-bool PauseController::CloseOnBack() {
-    if (!IsPaused() || leaving_) return false;
-    Resume();
+bool PauseController::TakeBack() {
+    if (leaving_) return false;
+    // A phone's back key in the middle of a run pauses it, as players expect; on the pause
+    // panel it resumes.
+    if (IsPaused()) {
+        Resume();
+        return true;
+    }
+    if (!CanPause()) return false;
+    Pause();
     return true;
 }
 

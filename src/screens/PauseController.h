@@ -16,7 +16,7 @@ namespace beadline {
 //
 // The pause takes hold at the end of the frame it is asked in, so the frame already under way
 // finishes on the clock it began with. The panel offers resume, restart and home; the back key
-// resumes.
+// pauses a run and resumes a paused one.
 class PauseController : public engine::Component, public BackKeyTarget {
   public:
     engine::Ref<engine::GameObject> pauseUI;   // the pause panel
@@ -34,7 +34,7 @@ class PauseController : public engine::Component, public BackKeyTarget {
     void RestartGame();
     void GoHome();
 
-    bool CloseOnBack() override;
+    bool TakeBack() override;
 
     void Start() override;
     void Update() override;

@@ -56,7 +56,7 @@ TEST_F(BackKeyTest, TheQuestionIsNeverAskedTwiceAtOnceAndYesQuits) {
 
 struct Closer : engine::Component, BackKeyTarget {
     bool open = false;
-    bool CloseOnBack() override { return std::exchange(open, false); }
+    bool TakeBack() override { return std::exchange(open, false); }
 };
 
 TEST_F(BackKeyTest, BackClosesWhatIsOnTopFirstAndAsksOnlyOnTheStartScreen) {

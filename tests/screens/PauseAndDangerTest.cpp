@@ -92,7 +92,7 @@ TEST(PauseTest, ThePausedClockStandsStillAndTheRunGoesOnAsIfNeverPaused) {
     EXPECT_EQ(r.rig.gm()->GameState(), GameState::Playing) << "a pause raises no state change";
 }
 
-TEST(PauseTest, LosingFocusPausesARunBackResumesAndNothingPausesOutsideARun) {
+TEST(PauseTest, BackOrLosingFocusPausesARunBackResumesAndNothingPausesOutsideARun) {
     PauseRig r;
     r.rig.SetLongPath();
     // The start screen: nothing to pause.
@@ -103,6 +103,15 @@ TEST(PauseTest, LosingFocusPausesARunBackResumesAndNothingPausesOutsideARun) {
     r.rig.StartAndWaitForPlay();
     r.rig.w->Step();
     EXPECT_TRUE(r.pause()->pauseBtn->activeSelf());
+    // The back key pauses the run and, pressed again, resumes it.
+    r.rig.input->InjectBack();
+    r.rig.w->Step();
+    EXPECT_TRUE(r.pause()->IsPaused());
+    EXPECT_TRUE(r.pause()->pauseUI->activeSelf());
+    r.rig.input->InjectBack();
+    r.rig.w->Step();
+    EXPECT_FALSE(r.pause()->IsPaused());
+    EXPECT_EQ(r.rig.w->time().timeScale(), 1.0f);
     // Called away: a burst of focus and background events pauses once.
     r.rig.w->app().RequestPause();
     r.rig.w->app().RequestPause();

@@ -110,7 +110,7 @@ void ShowcaseScreen::Open() {
     (this->*carousel->open)(*carousel);
 }
 
-bool ShowcaseScreen::CloseOnBack() {
+bool ShowcaseScreen::TakeBack() {
     if (!view || !view->activeSelf()) return false;
     Close();
     return true;

@@ -37,7 +37,7 @@ class ShowcaseScreen : public engine::Component, public BackKeyTarget {
     void Open();
     void Close();
     // Back leaves the carousel for the collection screen it was opened from.
-    bool CloseOnBack() override;
+    bool TakeBack() override;
     // Copies of grid cells keep their grid anchors; on the carousel's canvas each stands at
     // its own size, centred where the carousel put it.
     void LateUpdate() override;
