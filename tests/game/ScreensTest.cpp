@@ -21,6 +21,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/GameScene.h"
 #include "game/data/GameData.h"
+#include "game/screens/LevelCompleteScreen.h"
 #include "game/screens/RewardScreens.h"
 #include "game/screens/Screens.h"
 #include "game/screens/ShowcaseScreen.h"
@@ -250,8 +251,15 @@ void DrawEveryScreen(ScreensTest& t, const std::string& folder, int width, int h
     ui->ShowAchievementsUI();
     shoot("achievements", 0.6);
     back->GoBack();
+    // A won level, with coins enough to buy the next one from the panel.
+    if (auto* complete = world.FindObjectOfType<screens::LevelCompleteScreen>()) {
+        if (CoinManager* coins = CoinManager::Instance()) coins->AddCoins(500);
+        complete->Show();
+        shoot("level-complete", 0.6);
+        complete->panel->SetActive(false);
+    }
 
-    EXPECT_EQ(shots.size(), 18u);
+    EXPECT_EQ(shots.size(), 19u);
     if (!levels) return;
     // Each level in play, through the game's own restart with that level chosen.
     LevelManager* manager = LevelManager::Instance();
@@ -268,7 +276,7 @@ void DrawEveryScreen(ScreensTest& t, const std::string& folder, int width, int h
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         shoot("level-" + std::to_string(i + 1) + "-" + name, 6.0);
     }
-    EXPECT_EQ(shots.size(), 18u + manager->levelTests.size());
+    EXPECT_EQ(shots.size(), 19u + manager->levelTests.size());
 }
 
 // Each carousel as the collection screen opens it: the items beside the centred one stand on
@@ -349,6 +357,50 @@ TEST_F(ScreensTest, ButtonsCallTheirOperations) {
     click(ui->playBtn.get());
     EXPECT_EQ(GameManager::Instance()->GameState(), GameState::Playing);
     EXPECT_FALSE(ui->playBtn->activeSelf());
+}
+
+// A won level offers the next one: played when owned, bought and played when the coins cover
+// it, and only named with its price when they do not.
+TEST_F(ScreensTest, TheLevelCompletePanelPlaysOrBuysTheNextLevel) {
+    struct Case {
+        const char* name;
+        bool owned;
+        int extraCoins;  // beyond the next level's price
+        bool button;
+        const char* label;
+        bool plays;
+    } cases[] = {
+        {"owned", true, -1, true, "NEXT LEVEL", true},
+        {"affordable", false, 5, true, "UNLOCK", true},
+        {"too dear", false, -1, false, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ResetProcessState();
+        test::GameWorld w;
+        ASSERT_NE(Load(*w), nullptr);
+        auto* screen = w->FindObjectOfType<screens::LevelCompleteScreen>();
+        LevelManager* levels = LevelManager::Instance();
+        ASSERT_TRUE(screen && levels && levels->levelTests.size() >= 2);
+        levels->SetCurrentLevelIndex(0);
+        Level* next = levels->levelTests[1].level->GetComponent<Level>();
+        ASSERT_FALSE(next->IsUnlocked());
+        if (c.owned) w->prefs().SetInt(next->levelName, 1);
+        CoinManager* coins = CoinManager::Instance();
+        coins->RemoveCoins(coins->Coins());
+        coins->AddCoins(next->price + c.extraCoins);
+        const int before = coins->Coins();
+        screen->Show();
+        EXPECT_EQ(screen->nextButton->activeSelf(), c.button);
+        if (c.label) {
+            EXPECT_EQ(screen->nextButtonText->text.rfind(c.label, 0), 0u)
+                << screen->nextButtonText->text;
+        }
+        screen->PlayNext();
+        EXPECT_EQ(levels->CurrentLevelIndex(), c.plays ? 1 : 0);
+        EXPECT_EQ(next->IsUnlocked(), c.owned || c.plays);
+        EXPECT_EQ(coins->Coins(), c.owned || !c.plays ? before : before - next->price);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "state/Level.h"
 #include "state/LevelManager.h"
 #include "state/ScoreManager.h"
+#include "state/SoundManager.h"
 
 using namespace engine;
 
@@ -47,11 +48,11 @@ int LevelCompleteScreen::NextLevelIndex() {
 
 namespace {
 
-const Level* LevelAt(int index) {
+Level* LevelAt(int index) {
     LevelManager* levels = LevelManager::Instance();
     if (!levels || index < 0 || static_cast<size_t>(index) >= levels->levelTests.size())
         return nullptr;
-    const GameObject* t = levels->levelTests[static_cast<size_t>(index)].level.get();
+    GameObject* t = levels->levelTests[static_cast<size_t>(index)].level.get();
     return t ? t->GetComponent<Level>() : nullptr;
 }
 
@@ -74,8 +75,11 @@ void LevelCompleteScreen::Show() {
     const int earned = coins ? std::max(0, coins->Coins() - coinsAtStart_) : 0;
     if (scoreText) scoreText->text = "SCORE " + std::to_string(score);
     if (coinsText) coinsText->text = "+" + std::to_string(earned);
-    const Level* next = LevelAt(NextLevelIndex());
+    Level* next = LevelAt(NextLevelIndex());
     const bool open = next && next->IsUnlocked();
+    // A locked next level the coins cover is bought here and played at once: the player who
+    // just won it should not have to find it in the collection.
+    const bool buyable = next && !open && coins && coins->Coins() >= next->price;
     if (nextText) {
         if (!next)
             nextText->text = "EVERY LEVEL CLEARED!";
@@ -85,16 +89,25 @@ void LevelCompleteScreen::Show() {
             nextText->text =
                 "NEXT: " + next->levelName + ", " + std::to_string(next->price) + " COINS";
     }
-    if (nextButton) nextButton->SetActive(open);
+    if (nextButtonText)
+        nextButtonText->text =
+            buyable ? "UNLOCK " + std::to_string(next->price) : std::string("NEXT LEVEL");
+    if (nextButton) nextButton->SetActive(open || buyable);
     panel->SetActive(true);
 }
 
 void LevelCompleteScreen::PlayNext() {
     const int next = NextLevelIndex();
-    const Level* level = LevelAt(next);
+    Level* level = LevelAt(next);
     LevelManager* levels = LevelManager::Instance();
     GameManager* gm = GameManager::Instance();
-    if (!level || !level->IsUnlocked() || !levels || !gm) return;
+    if (!level || !levels || !gm) return;
+    if (!level->IsUnlocked()) {
+        // Spends the coins; a balance that no longer covers the price leaves the panel as it is.
+        if (!level->Unlock(false)) return;
+        if (SoundManager* sm = SoundManager::Instance())
+            sm->PlaySound(sm->unlock, false, true, 1.0f);
+    }
     levels->SetCurrentLevelIndex(next);
     if (panel) panel->SetActive(false);
     gm->RestartGame(0.2f);
@@ -112,13 +125,13 @@ LevelCompleteScreen* BuildLevelComplete(Build& b) {
     auto* screen = root->AddComponent<LevelCompleteScreen>();
     GameObject* content = kit::Node(w, "Content", root->transform);
     RT(content)->Stretch();
-    GameObject* panel = Modal(w, content, "LEVEL COMPLETE", {900, 980}, pal::Teal);
+    GameObject* panel = Modal(w, content, "LEVEL COMPLETE", {900, 1080}, pal::Teal);
 
     Text* score = kit::Label(w, panel->transform, "Score", "SCORE 0", type::Display - 20);
-    RT(score->gameObject)->Place({0.5f, 1.0f}, {820, 140}, {0, -250});
+    RT(score->gameObject)->Place({0.5f, 1.0f}, {820, 140}, {0, -200});
     kit::Shade(score);
     GameObject* coinRow = Node(w, "Coins", panel->transform);
-    RT(coinRow)->Place({0.5f, 1.0f}, {400, 110}, {0, -380});
+    RT(coinRow)->Place({0.5f, 1.0f}, {400, 110}, {0, -340});
     GameObject* coin = Node(w, "Coin", coinRow->transform);
     RT(coin)->Place({0.0f, 0.5f}, {96, 96}, {60, 0});
     Image* ci = coin->AddComponent<Image>();
@@ -127,15 +140,15 @@ LevelCompleteScreen* BuildLevelComplete(Build& b) {
     Text* coins = kit::Label(w, coinRow->transform, "Earned", "+0", type::Heading, pal::Gold);
     RT(coins->gameObject)->Place({0.5f, 0.5f}, {240, 110}, {60, 0});
     Text* next = kit::Label(w, panel->transform, "Next", "", type::Body, pal::Muted);
-    RT(next->gameObject)->Place({0.5f, 1.0f}, {820, 120}, {0, -520});
+    RT(next->gameObject)->Place({0.5f, 1.0f}, {820, 120}, {0, -460});
 
     Button* play = PillButton(w, panel->transform, "Next Level", "NEXT LEVEL", pal::Teal,
                               Icon::Play, {640, 170}, type::Heading - 10);
-    RT(play->gameObject)->Place({0.5f, 0.0f}, {640, 170}, {0, 280});
+    RT(play->gameObject)->Place({0.5f, 0.0f}, {640, 170}, {0, 270});
     play->onClick.Subscribe(screen, &LevelCompleteScreen::PlayNext);
     Button* again = PillButton(w, panel->transform, "Play Again", "PLAY AGAIN", pal::Orange,
                                Icon::Restart, {640, 150}, type::Button);
-    RT(again->gameObject)->Place({0.5f, 0.0f}, {640, 150}, {0, 90});
+    RT(again->gameObject)->Place({0.5f, 0.0f}, {640, 150}, {0, 80});
     again->onClick.Subscribe(screen, &LevelCompleteScreen::PlayAgain);
 
     screen->panel = content;
@@ -143,6 +156,7 @@ LevelCompleteScreen* BuildLevelComplete(Build& b) {
     screen->coinsText = coins;
     screen->nextText = next;
     screen->nextButton = play->gameObject;
+    screen->nextButtonText = play->gameObject->GetComponentInChildren<Text>();
     content->SetActive(false);
     return screen;
 }

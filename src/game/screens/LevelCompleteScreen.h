@@ -13,7 +13,8 @@ namespace beadline::screens {
 struct Build;
 
 // The panel a won level ends on: the run's score, the coins it earned and the level that comes
-// next, with a button to play that level (when it is unlocked) and one to play this one again.
+// next, with a button to play that level (when it is unlocked, or to buy and play it when the
+// coins cover its price) and one to play this one again.
 // It opens when the game-over screen would, and covers it.
 class LevelCompleteScreen : public engine::Component {
   public:
