@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -235,6 +237,38 @@ TEST(HeadlessRunTest, ATraceThatCannotBeWrittenWholeFailsTheRun) {
         << os.str();
 }
 
+// Object ids run on across the worlds of one process: a run after other tests in the same
+// process names the same balls with other numbers. They are renumbered by first appearance.
+std::string RenumberObjects(const std::string& trace) {
+    static const std::regex field(R"re("(ball|at|node)":(\d+)|"balls":\[([\d,]*)\])re");
+    static const std::regex number(R"(\d+)");
+    std::map<std::string, size_t> ids;
+    auto renumber = [&](const std::string& n) {
+        return "#" + std::to_string(ids.emplace(n, ids.size()).first->second);
+    };
+    std::string out;
+    auto last = trace.cbegin();
+    for (std::sregex_iterator it(trace.begin(), trace.end(), field), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        out.append(last, m[0].first);
+        if (m[1].matched) {
+            out += "\"" + m[1].str() + "\":" + renumber(m[2].str());
+        } else {
+            out += "\"balls\":[";
+            const std::string list = m[3].str();
+            bool first = true;
+            for (std::sregex_iterator n(list.begin(), list.end(), number); n != end; ++n) {
+                out += (first ? "" : ",") + renumber(n->str());
+                first = false;
+            }
+            out += "]";
+        }
+        last = m[0].second;
+    }
+    out.append(last, trace.cend());
+    return out;
+}
+
 // The program is a thin call of RunGame: the same command line run in the test's own process
 // plays the same run, writes the same trace and reports on the stream it is given.
 TEST(HeadlessRunTest, RunGameInProcessPlaysTheProgramsRun) {
@@ -257,7 +291,7 @@ TEST(HeadlessRunTest, RunGameInProcessPlaysTheProgramsRun) {
     std::stringstream trace, output;
     trace << t.rdbuf();
     output << o.rdbuf();
-    EXPECT_EQ(trace.str(), program.traceText);
+    EXPECT_EQ(RenumberObjects(trace.str()), RenumberObjects(program.traceText));
     EXPECT_NE(output.str().find("summary frames="), std::string::npos) << output.str();
 }
 
