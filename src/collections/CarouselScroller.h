@@ -388,9 +388,21 @@ class CarouselScroller : public engine::Component {
 
     engine::Routine CRRotate(engine::Ref<engine::GameObject> item) {
         for (;;) {
-            if (item) item->transform->Rotate({0, rotateSpeed * FixedStep(), 0});
+            if (item) {
+                item->transform->Rotate({0, rotateSpeed * FixedStep(), 0});
+                FaceFront(*item->transform);
+            }
             co_await engine::WaitNextFrame();
         }
+    }
+
+    // The items are flat pictures: one turned past edge-on would show its back, its text
+    // mirrored. It turns on from the other edge instead, front first; at edge-on it is a line
+    // either way, so the spin reads as one continuous turn that only ever shows the front.
+    void FaceFront(engine::Transform& t) const {
+        const engine::Vector3 rest =
+            engine::Quaternion::Euler(originalRotation) * engine::Vector3::forward();
+        if (engine::Vector3::Dot(t.forward(), rest) < 0.0f) t.Rotate({0, 180.0f, 0});
     }
 
     engine::Routine CRResetRotation(engine::Ref<engine::GameObject> item) {

@@ -182,6 +182,27 @@ TEST_F(CarouselTest, ADragMovesTheRowAlikeBeforeAndAfterARunChangedThePhysicsSte
     }
 }
 
+// The centred item spins for as long as it is shown, and never shows its back (mirrored text):
+// past edge-on it turns on from the other edge.
+TEST_F(CarouselTest, TheSpinningCentreItemOnlyEverShowsItsFront) {
+    LevelScroller* s = Levels(3, LevelScroller::ScrollerStyle::Line);
+    ASSERT_TRUE(s->isCurrentLevelRotating);
+    const Transform* t = s->currentLevel->transform;
+    float turned = 0.0f, previous = 0.0f;
+    int flips = 0;
+    for (int frame = 0; frame < 30 * 25; ++frame) {
+        w->Step();
+        const float along = Vector3::Dot(t->forward(), Vector3::forward());
+        ASSERT_GE(along, -1e-4f) << "frame " << frame;
+        const float angle = std::atan2(t->forward().x, t->forward().z);
+        if (std::fabs(angle - previous) > 2.0f) ++flips;
+        turned = std::max(turned, std::fabs(angle));
+        previous = angle;
+    }
+    EXPECT_GT(turned, 1.5f) << "it does turn, up to edge-on";
+    EXPECT_GE(flips, 2) << "and on from the other edge";
+}
+
 // How far an item is turned from its rest rotation, in degrees.
 float TurnedBy(const Ref<GameObject>& item) {
     return Quaternion::Angle(item->transform->rotation(), Quaternion::identity());
