@@ -257,6 +257,7 @@ void DrawEveryScreen(ScreensTest& t, const std::string& folder, int width, int h
         complete->Show();
         shoot("level-complete", 0.6);
         complete->panel->SetActive(false);
+        if (CoinManager* coins = CoinManager::Instance()) coins->RemoveCoins(500);
     }
 
     EXPECT_EQ(shots.size(), 19u);
