@@ -14,7 +14,10 @@
 #include "collections/PopUpController.h"
 #include "collections/ScrollViewController.h"
 #include "engine/app/AppLoop.h"
+#include "engine/prefs/PrefsStore.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
@@ -278,6 +281,56 @@ void DrawEveryScreen(ScreensTest& t, const std::string& folder, int width, int h
         shoot("level-" + std::to_string(i + 1) + "-" + name, 6.0);
     }
     EXPECT_EQ(shots.size(), 19u + manager->levelTests.size());
+}
+
+// A player's screen draws each level's picture when it is first shown, in the middle of some
+// other drawing; a headless run draws them all at start. The pictures are the same, and the
+// drawing they interrupt goes on into its own target with its own clip.
+TEST_F(ScreensTest, LevelPicturesDrawnWhenShownMatchThoseDrawnAtStart) {
+    auto pictures = [this](bool onDemand) {
+        std::vector<std::vector<uint8_t>> out;
+        test::TempDir tmp;
+        AppLoop::Options options;
+        options.headless = true;
+        options.window.width = 540;
+        options.window.height = 960;
+        std::string notice, error;
+        auto loop = AppLoop::Create(options, notice, error);
+        EXPECT_TRUE(loop) << error;
+        if (!loop) return out;
+        World world(loop->clockMode(), 7);
+        world.SetPrefs(PrefsStore::Open(tmp.File("prefs.sqlite")));
+        loop->Attach(world);
+        loop->renderer()->SetDrawOnDemand(onDemand);
+        world.AddSystem<services::ServicesSystem>(
+            std::make_unique<services::DesktopServices>(world));
+        EXPECT_NE(Load(world), nullptr);
+        LevelManager* lm = LevelManager::Instance();
+        EXPECT_TRUE(lm && !lm->levelTests.empty());
+        if (!lm) return out;
+        RenderDevice& device = *loop->renderer()->device();
+        auto other = RenderTexture::Create(32, 32);
+        device.SetTarget(other);
+        device.SetClip(ScreenRect{1, 2, 3, 4});
+        for (const LevelTest& entry : lm->levelTests) {
+            EXPECT_TRUE(entry.levelImage && entry.levelImage->texture);
+            if (!entry.levelImage || !entry.levelImage->texture) continue;
+            const auto& tex = entry.levelImage->texture;
+            EXPECT_EQ(tex->ready(), onDemand);
+            const uint8_t* p = tex->data();
+            out.emplace_back(p, p + static_cast<size_t>(tex->pitch()) * tex->height());
+            EXPECT_EQ(device.target(), other);
+            EXPECT_TRUE(device.clip() && device.clip()->y == 2.0f && device.clip()->h == 4.0f);
+        }
+        device.SetTarget(nullptr);
+        test::ResetProcessState();
+        return out;
+    };
+    const auto atStart = pictures(true);
+    const auto whenShown = pictures(false);
+    ASSERT_EQ(atStart.size(), whenShown.size());
+    for (size_t i = 0; i < atStart.size(); ++i)
+        EXPECT_TRUE(atStart[i] == whenShown[i]) << "level " << i;
 }
 
 // Each carousel as the collection screen opens it: the items beside the centred one stand on

@@ -136,6 +136,9 @@ void RenderDevice::ApplyClip() {
 
 SDL_Texture* RenderDevice::Prepare(const std::shared_ptr<Texture>& texture) {
     if (!texture) return nullptr;
+    // A deferred picture is made before the upload table is touched: its maker may draw on
+    // this device (a level's picture does), which adds to the table under a held entry.
+    if (!texture->ready()) texture->data();
     Upload& u = uploads_[texture->id()];
     if (u.texture && (u.w != texture->width() || u.h != texture->height())) {
         SDL_DestroyTexture(u.texture);

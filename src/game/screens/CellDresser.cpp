@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
+#include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
@@ -19,6 +21,12 @@
 #include "state/LevelManager.h"
 
 using namespace engine;
+
+namespace {
+// The level pictures' size in pixels: a phone screen's shape.
+constexpr int kLevelPictureWidth = 270;
+constexpr int kLevelPictureHeight = 540;
+}  // namespace
 
 namespace beadline::screens {
 
@@ -66,21 +74,48 @@ void CellDresser::DrawLevelPictures() {
     if (!lm) return;
     Renderer* renderer = world().GetSystem<Renderer>();
     RenderDevice* device = renderer ? renderer->device() : nullptr;
+    // A player's screen draws each level's picture the first time the carousel or the grid
+    // shows it: the start screen shows none, and drawing them all up front held back the
+    // first frame. A run that draws only on demand (headless) draws them here as before, so
+    // the objects its trace names keep their ids.
+    const bool whenShown = device && !renderer->drawOnDemand();
     for (size_t i = 0; i < lm->levelTests.size(); ++i) {
         LevelTest& entry = lm->levelTests[i];
         if (entry.levelImage || i >= data->levels.size()) continue;
+        const BackgroundDef* bg = CurrentBackground();
         std::shared_ptr<Texture> tex;
-        if (device) {
-            LevelPictureOptions options;
-            options.width = 270;
-            options.height = 540;
-            // The background the field is played on now, not one per level.
-            if (const BackgroundDef* bg = CurrentBackground()) options.background = bg;
-            tex = RenderLevelThumbnail(*device, data->levels[i], options);
+        LevelPictureOptions options;
+        options.width = kLevelPictureWidth;
+        options.height = kLevelPictureHeight;
+        if (whenShown) {
+            // Copies: the picture may be drawn after this scene has gone.
+            std::optional<BackgroundDef> background;
+            if (bg) background = *bg;
+            tex = Texture::Deferred(
+                options.width, options.height,
+                [device, level = data->levels[i], background, options]() mutable {
+                    if (background) options.background = &*background;
+                    // Drawn in the middle of another frame: what that frame draws into and
+                    // its clip are put back afterwards.
+                    const std::shared_ptr<RenderTexture> target = device->target();
+                    const std::optional<ScreenRect> clip = device->clip();
+                    std::shared_ptr<Texture> made = RenderLevelThumbnail(*device, level, options);
+                    device->SetTarget(target);
+                    device->SetClip(clip);
+                    if (!made && background)
+                        made = BuiltinArt::Background(background->style, background->top,
+                                                      background->bottom, options.width,
+                                                      options.height);
+                    return made;
+                });
+        } else {
+            if (device) {
+                // The background the field is played on now, not one per level.
+                if (bg) options.background = bg;
+                tex = RenderLevelThumbnail(*device, data->levels[i], options);
+            }
+            if (!tex && bg) tex = BuiltinArt::Background(bg->style, bg->top, bg->bottom, 135, 270);
         }
-        if (!tex)
-            if (const BackgroundDef* bg = CurrentBackground())
-                tex = BuiltinArt::Background(bg->style, bg->top, bg->bottom, 135, 270);
         if (tex) entry.levelImage = Sprite::Create(tex);
     }
 }
