@@ -1,8 +1,9 @@
-// The look kit's pictures: every icon draws a recognisable mark inside its square, and the
-// sliced panels keep their corners.
+// The look kit's pictures: every icon draws a recognisable mark inside its square, the same
+// pixels as sampling every pixel of it, and the sliced panels keep their corners.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "game/look/UiKit.h"
@@ -12,9 +13,11 @@ namespace {
 
 using kit::Icon;
 
+constexpr int kIconCount = static_cast<int>(Icon::Pause) + 1;
+
 TEST(ScreensKitTest, EveryIconDrawsAMarkInsideItsSquare) {
     const int size = 96;
-    const int count = static_cast<int>(Icon::Camera) + 1;
+    const int count = kIconCount;
     // With BEADLINE_ICON_SHEET set, the icons are also written side by side for a look.
     const char* sheetPath = std::getenv("BEADLINE_ICON_SHEET");
     auto sheet = engine::Texture::Create(size * count, size);
@@ -37,6 +40,21 @@ TEST(ScreensKitTest, EveryIconDrawsAMarkInsideItsSquare) {
     if (sheetPath) {
         EXPECT_TRUE(sheet->SavePNG(sheetPath));
     }
+}
+
+// The painter skips the parts wholly inside or outside a shape; that must never change a
+// pixel, at small sizes (where blocks are cut by the border) and large ones alike.
+TEST(ScreensKitTest, IconsMatchTheirFullySampledPictures) {
+    for (int size : {8, 13, 37, 64, 96, 150, 256})
+        for (int i = 0; i < kIconCount; ++i) {
+            const auto icon = static_cast<Icon>(i);
+            auto fast = kit::IconTexture(icon, size);
+            auto full = kit::IconTextureSampledFully(icon, size);
+            ASSERT_EQ(fast->width(), full->width());
+            const size_t bytes = static_cast<size_t>(full->pitch()) * full->height();
+            EXPECT_EQ(0, std::memcmp(fast->data(), full->data(), bytes))
+                << "icon " << i << " at " << size << " pixels";
+        }
 }
 
 TEST(ScreensKitTest, RoundedSpritesSliceAtTheirRadius) {

@@ -300,22 +300,67 @@ float IconDistance(Icon icon, float x, float y) {
     return 1.0f;
 }
 
+// Every icon's field is a true distance (it changes by at most the distance moved), except
+// the gear's: its teeth swing the radius with the angle, steeper than that.
+bool IsTrueDistance(Icon icon) {
+    return icon != Icon::Settings;
+}
+
 // Rasterises a distance field into a white texture. Two by two samples a pixel on top of
 // the distance-based edge keep thin strokes solid at small sizes.
-std::shared_ptr<Texture> Rasterise(int size, const std::function<float(float, float)>& sd) {
+//
+// `trueDistance`: the field changes by at most the distance moved. A block of pixels whose
+// centre lies farther from the edge than any of its samples does is then wholly inside
+// (opaque) or wholly outside (clear), the same pixels the samples would give; only blocks
+// and pixels near the edge are sampled. Painting the start screen's icons was most of its
+// first frame.
+std::shared_ptr<Texture> Rasterise(int size, const std::function<float(float, float)>& sd,
+                                   bool trueDistance) {
     auto t = Texture::Create(size, size);
     const float half = size * 0.5f;
-    for (int py = 0; py < size; ++py)
-        for (int px = 0; px < size; ++px) {
-            float cover = 0.0f;
-            for (int s = 0; s < 4; ++s) {
-                float fx = px + 0.25f + 0.5f * (s % 2), fy = py + 0.25f + 0.5f * (s / 2);
-                float x = (fx - half) / half, y = (half - fy) / half;
-                float dPix = sd(x, y) * half;
-                cover += Mathf::Clamp01(0.5f - dPix);
-            }
-            cover *= 0.25f;
-            if (cover > 0.0f) t->SetPixel(px, py, Color(1, 1, 1, cover));
+    // The field at a point in pixels (y down), in pixels: negative inside.
+    auto at = [&](float fx, float fy) { return sd((fx - half) / half, (half - fy) / half) * half; };
+    auto sample = [&](int px, int py) {
+        float cover = 0.0f;
+        for (int s = 0; s < 4; ++s)
+            cover +=
+                Mathf::Clamp01(0.5f - at(px + 0.25f + 0.5f * (s % 2), py + 0.25f + 0.5f * (s / 2)));
+        cover *= 0.25f;
+        if (cover > 0.0f) t->SetPixel(px, py, Color(1, 1, 1, cover));
+    };
+    if (!trueDistance) {
+        for (int py = 0; py < size; ++py)
+            for (int px = 0; px < size; ++px)
+                sample(px, py);
+        return t;
+    }
+    // A sample at 0.5 pixels or more outside covers nothing, at 0.5 or more inside covers
+    // all; the slack absorbs the field's rounding.
+    constexpr float kSlack = 0.05f;
+    constexpr int kBlock = 8;
+    const float pixelReach = 0.25f * std::sqrt(2.0f) + 0.5f + kSlack;
+    const Color opaque(1, 1, 1, 1);
+    for (int by = 0; by < size; by += kBlock)
+        for (int bx = 0; bx < size; bx += kBlock) {
+            const int x1 = std::min(bx + kBlock, size), y1 = std::min(by + kBlock, size);
+            const float cx = (bx + x1) * 0.5f, cy = (by + y1) * 0.5f;
+            const float reach = Len(cx - (bx + 0.25f), cy - (by + 0.25f)) + 0.5f + kSlack;
+            const float d = at(cx, cy);
+            if (d >= reach) continue;
+            const bool inside = d <= -reach;
+            for (int py = by; py < y1; ++py)
+                for (int px = bx; px < x1; ++px) {
+                    if (inside) {
+                        t->SetPixel(px, py, opaque);
+                        continue;
+                    }
+                    const float e = at(px + 0.5f, py + 0.5f);
+                    if (e >= pixelReach) continue;
+                    if (e <= -pixelReach)
+                        t->SetPixel(px, py, opaque);
+                    else
+                        sample(px, py);
+                }
         }
     return t;
 }
@@ -331,9 +376,16 @@ std::shared_ptr<Texture> IconTexture(Icon icon, int size) {
     // Painted when first drawn: most icons sit on screens a run may never open.
     if (!slot)
         slot = Texture::Deferred(size, size, [icon, size] {
-            return Rasterise(size, [icon](float x, float y) { return IconDistance(icon, x, y); });
+            return Rasterise(
+                size, [icon](float x, float y) { return IconDistance(icon, x, y); },
+                IsTrueDistance(icon));
         });
     return slot;
+}
+
+std::shared_ptr<Texture> IconTextureSampledFully(Icon icon, int size) {
+    return Rasterise(
+        std::max(size, 8), [icon](float x, float y) { return IconDistance(icon, x, y); }, false);
 }
 
 std::shared_ptr<Sprite> RoundedSprite(float radius) {

@@ -93,6 +93,9 @@ enum class Icon {
 };
 // An icon `size` pixels square, anti-aliased, white on transparent.
 std::shared_ptr<engine::Texture> IconTexture(Icon icon, int size = 128);
+// The same picture with every pixel sampled (IconTexture skips what lies wholly inside or
+// outside the shape): what IconTexture must match pixel for pixel.
+std::shared_ptr<engine::Texture> IconTextureSampledFully(Icon icon, int size);
 // A rounded rectangle in white for Sliced images; its border equals the radius.
 std::shared_ptr<engine::Sprite> RoundedSprite(float radius = kRadius);
 // A gold coin with its rim, `size` pixels across (in colour).
