@@ -102,4 +102,59 @@ TEST(SceneTest, FindObjectOfTypeFollowsEveryChangeThatAltersTheAnswer) {
     EXPECT_EQ(world.FindObjectOfType<Marker>(), nullptr);
 }
 
+std::vector<Marker*> Markers(const World& world) {
+    return world.FindObjectsOfType<Marker>();
+}
+
+// The list search is remembered too: each change shows in the next answer, and an answer
+// already taken stays whole while the scene changes under a caller walking it.
+TEST(SceneTest, FindObjectsOfTypeFollowsEveryChangeAndKeepsAnAnswerTaken) {
+    World world;
+    GameObject* a = world.CreateGameObject("a");
+    Marker* first = a->AddComponent<Marker>();
+    GameObject* b = world.CreateGameObject("b");
+    Marker* second = b->AddComponent<Marker>();
+    using List = std::vector<Marker*>;
+    EXPECT_EQ(Markers(world), (List{first, second}));
+    EXPECT_EQ(Markers(world), (List{first, second}));
+
+    a->SetActive(false);
+    EXPECT_EQ(Markers(world), (List{second}));
+    a->SetActive(true);
+    EXPECT_EQ(Markers(world), (List{first, second}));
+    second->SetEnabled(false);  // a disabled component on an active object is still found
+    EXPECT_EQ(Markers(world), (List{first, second}));
+
+    GameObject* shelf = world.CreateGameObject("shelf");
+    shelf->SetActive(false);
+    a->transform->SetParent(shelf->transform);
+    EXPECT_EQ(Markers(world), (List{second}));
+    a->transform->SetParent(nullptr);
+
+    // Switching every marker off while walking an answer: the walk sees both, the next
+    // answer none.
+    int walked = 0;
+    for (Marker* m : world.FindObjectsOfType<Marker>()) {
+        m->gameObject->SetActive(false);
+        ++walked;
+    }
+    EXPECT_EQ(walked, 2);
+    EXPECT_TRUE(world.FindObjectsOfType<Marker>().empty());
+    a->SetActive(true);
+    b->SetActive(true);
+
+    // A lookup made while an object is being destroyed is not kept past the destruction.
+    struct Looker : Component {
+        std::vector<Marker*>* seen = nullptr;
+        void OnDestroy() override { *seen = world().FindObjectsOfType<Marker>(); }
+    };
+    std::vector<Marker*> seenWhileDestroying;
+    b->AddComponent<Looker>()->seen = &seenWhileDestroying;
+    world.DestroyImmediate(b);
+    EXPECT_EQ(seenWhileDestroying, (List{first, second}));
+    EXPECT_EQ(Markers(world), (List{first}));
+    Marker* third = world.Instantiate(a)->GetComponent<Marker>();
+    EXPECT_EQ(Markers(world), (List{first, third}));
+}
+
 }  // namespace

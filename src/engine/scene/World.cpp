@@ -283,6 +283,8 @@ void World::DestroyImmediate(GameObject* object) {
             objectsDirty_ = true;
         }
     }
+    // A lookup made by an OnDestroy handler above still saw the tree; its answer is stale now.
+    TouchScene();
 }
 
 void World::DestroyImmediate(Component* c) {
@@ -303,6 +305,7 @@ void World::DestroyImmediate(Component* c) {
     if (c->awoken_) c->OnDestroy();
     scheduler_.StopAll(c);
     UnlistComponent(c);
+    TouchScene();  // after the handlers, which may have looked the scene up
     c->ReleaseHandle();
     auto& comps = go->components_;
     for (auto it = comps.begin(); it != comps.end(); ++it) {
@@ -392,6 +395,8 @@ void World::RefreshActivation(GameObject* root) {
         bool should = go->activeSelf_ && (!p || p->gameObject->activeInHierarchy_);
         if (should == go->activeInHierarchy_) continue;
         go->activeInHierarchy_ = should;
+        // A handler of an object earlier in the tree may have looked the scene up already.
+        TouchScene();
         if (go->dormant_ || deferLifecycle_) continue;
         if (should) {
             for (size_t i = 0; i < go->components_.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,49 @@
 namespace engine {
 
 class World;
+
+// What World::FindObjectsOfType found: the components of type T in creation order, as they
+// were when the search was made. Cheap to copy (it shares the world's list).
+template <class T>
+class ObjectsOfType {
+  public:
+    class iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T* const*;
+        using reference = T*;
+        explicit iterator(std::vector<void*>::const_iterator at) : at_(at) {}
+        T* operator*() const { return static_cast<T*>(*at_); }
+        iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator was = *this;
+            ++at_;
+            return was;
+        }
+        bool operator==(const iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const iterator& other) const { return at_ != other.at_; }
+
+      private:
+        std::vector<void*>::const_iterator at_;
+    };
+
+    explicit ObjectsOfType(std::shared_ptr<const std::vector<void*>> list)
+        : list_(std::move(list)) {}
+    iterator begin() const { return iterator(list_->begin()); }
+    iterator end() const { return iterator(list_->end()); }
+    size_t size() const { return list_->size(); }
+    bool empty() const { return list_->empty(); }
+    T* operator[](size_t i) const { return static_cast<T*>((*list_)[i]); }
+    operator std::vector<T*>() const { return std::vector<T*>(begin(), end()); }
+
+  private:
+    std::shared_ptr<const std::vector<void*>> list_;
+};
 
 // An engine service that takes part in the frame loop (input, physics, rendering, audio).
 // Systems are called in the order they were added.
@@ -106,14 +150,28 @@ class World {
         cached.generation = sceneGeneration_;
         return found;
     }
-    // Every component of type T on an active object, in creation order.
+    // Every component of type T on an active object, in creation order. The list is
+    // remembered per type until the scene generation moves, so a search made every frame
+    // scans the scene only after something changed; the answer holds a share of that list and
+    // stays as it was when taken, even if the scene changes while the caller walks it.
     template <class T>
-    std::vector<T*> FindObjectsOfType() const {
-        std::vector<T*> out;
-        for (Component* c : behaviours_)
-            if (c && c->gameObject->activeInHierarchy())
-                if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
-        return out;
+    ObjectsOfType<T> FindObjectsOfType() const {
+        static const size_t slot = NextTypeSlot();
+        if (slot >= typeLists_.size()) typeLists_.resize(slot + 1);
+        TypeList& cached = typeLists_[slot];
+        if (cached.generation != sceneGeneration_ || !cached.found) {
+            // A list still held by an earlier answer is left to it; otherwise it is refilled
+            // in place, so that steady searches allocate nothing.
+            if (!cached.found || cached.found.use_count() > 1)
+                cached.found = std::make_shared<std::vector<void*>>();
+            std::vector<void*>& found = *cached.found;
+            found.clear();
+            for (Component* c : behaviours_)
+                if (c && c->gameObject->activeInHierarchy())
+                    if (T* t = dynamic_cast<T*>(c)) found.push_back(t);
+            cached.generation = sceneGeneration_;
+        }
+        return ObjectsOfType<T>(cached.found);
     }
     size_t objectCount() const;
     // The first active object with `tag` (in creation order) for which `accept` holds.
@@ -189,6 +247,13 @@ class World {
         return next++;
     }
     mutable std::vector<TypeLookup> typeLookups_;
+    // FindObjectsOfType's lists, one slot per component type asked about; each entry is a T*
+    // of the slot's type.
+    struct TypeList {
+        std::shared_ptr<std::vector<void*>> found;
+        uint64_t generation = ~0ull;
+    };
+    mutable std::vector<TypeList> typeLists_;
 
     void RegisterObject(std::unique_ptr<GameObject> go);
     void RegisterComponent(Component* c);
