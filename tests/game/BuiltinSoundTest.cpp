@@ -29,8 +29,18 @@ TEST(BuiltinSoundTest, EverySlotHasAClip) {
             EXPECT_LT(clip->length(), 1.6) << slot;
         }
         EXPECT_LT(std::fabs(s.back()), 0.02f) << slot;
+
+        // Plays are timed on the measured shape before the sound is made: it must be the
+        // made one exactly.
+        engine::AudioClip::Shape shape;
+        ASSERT_TRUE(BuiltinSound::Measure(slot, shape)) << slot;
+        EXPECT_EQ(shape.frames, clip->frameCount()) << slot;
+        EXPECT_EQ(shape.channels, clip->channels()) << slot;
+        EXPECT_EQ(shape.sampleRate, clip->sampleRate()) << slot;
     }
     EXPECT_EQ(BuiltinSound::Make("nope"), nullptr);
+    engine::AudioClip::Shape shape;
+    EXPECT_FALSE(BuiltinSound::Measure("nope", shape));
 }
 
 }  // namespace

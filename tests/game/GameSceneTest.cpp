@@ -5,6 +5,7 @@
 #include "game/GameScene.h"
 #include "game/data/GameData.h"
 #include "game/look/BuiltinArt.h"
+#include "game/look/BuiltinSound.h"
 #include "game/tools/LevelWatcher.h"
 #include "play/GameManager.h"
 #include "play/ObjectPooling.h"
@@ -86,9 +87,14 @@ TEST_F(GameSceneTest, ContentIsPaintedAndSynthesisedOnlyWhenFirstUsed) {
     EXPECT_EQ(ball->GetPixel(n / 2, n / 2).a, 1.0f);
     EXPECT_EQ(ball->GetPixel(1, 1).a, 0.0f);
     EXPECT_TRUE(ball->ready());
+    // A sound's length is known without making it; its samples make it, as Make would.
     const auto& effect = content_->sounds.back();
-    EXPECT_GT(effect->length(), 0.0) << effect->name();
+    const double length = effect->length();
+    EXPECT_GT(length, 0.0) << effect->name();
+    EXPECT_FALSE(effect->ready());
+    EXPECT_EQ(effect->samples(), BuiltinSound::Make(effect->name())->samples());
     EXPECT_TRUE(effect->ready());
+    EXPECT_EQ(effect->length(), length);
 }
 
 TEST_F(GameSceneTest, ARestartKeepsTheLongLivedManagersAndGoesStraightToPlay) {

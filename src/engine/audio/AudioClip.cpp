@@ -206,18 +206,46 @@ std::shared_ptr<AudioClip> AudioClip::Deferred(std::string name,
     return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::Deferred(std::string name, Shape shape,
+                                               std::function<std::shared_ptr<AudioClip>()> make) {
+    if (shape.channels < 1 || shape.channels > 2 || shape.sampleRate < 1 ||
+        shape.sampleRate > kMaxSampleRate)
+        return Deferred(std::move(name), std::move(make));  // asked about, it is made
+    auto clip = Deferred(std::move(name), std::move(make));
+    clip->channels_ = shape.channels;
+    clip->sampleRate_ = shape.sampleRate;
+    clip->frames_ = shape.frames;
+    clip->shapeKnown_ = true;
+    return clip;
+}
+
 void AudioClip::MakeNow() const {
     auto make = std::move(make_);
     make_ = nullptr;
     std::shared_ptr<AudioClip> made = make();
-    if (!made || made.get() == this) return;  // stays the empty clip it was made as
-    made->Realize();
-    samples_ = std::move(made->samples_);
-    channels_ = made->channels_;
-    sampleRate_ = made->sampleRate_;
-    frames_ = made->frames_;
-    made->samples_.clear();
-    made->frames_ = 0;
+    if (made && made.get() != this) {
+        made->Realize();
+        if (!shapeKnown_) {
+            samples_ = std::move(made->samples_);
+            channels_ = made->channels_;
+            sampleRate_ = made->sampleRate_;
+            frames_ = made->frames_;
+        } else if (made->channels_ == channels_ && made->sampleRate_ == sampleRate_) {
+            samples_ = std::move(made->samples_);
+            if (made->frames_ != frames_)
+                Log::Error("audio: clip '" + name_ + "' was made " + std::to_string(made->frames_) +
+                           " frames long, not the " + std::to_string(frames_) + " it was timed at");
+        } else {
+            Log::Error("audio: clip '" + name_ + "' was made in another format than it was " +
+                       "timed at; it plays silent");
+        }
+        made->samples_.clear();
+        made->frames_ = 0;
+    } else if (shapeKnown_) {
+        Log::Error("audio: clip '" + name_ + "' could not be made; it plays silent");
+    }
+    // A clip timed beforehand keeps that length: what waited on it stays true.
+    samples_.resize(frames_ * static_cast<size_t>(channels_), 0.0f);
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::vector<float> mono, int sampleRate,

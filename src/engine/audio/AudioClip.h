@@ -40,6 +40,17 @@ class AudioClip {
     // which every player already treats as nothing to play.
     static std::shared_ptr<AudioClip> Deferred(std::string name,
                                                std::function<std::shared_ptr<AudioClip>()> make);
+    // The same for a clip whose shape is known beforehand: its length, channels and rate are
+    // answered without making it, so a clip that is only timed (a play nobody can hear) is
+    // never made. `make` must give that shape; a clip that does not is cut or padded with
+    // silence to it, with an error line, so that what was timed stays true.
+    struct Shape {
+        size_t frames = 0;
+        int channels = 1;
+        int sampleRate = 44100;
+    };
+    static std::shared_ptr<AudioClip> Deferred(std::string name, Shape shape,
+                                               std::function<std::shared_ptr<AudioClip>()> make);
 
     AudioClip(Token, std::vector<float> samples, int channels, int sampleRate, std::string name);
     AudioClip(const AudioClip&) = delete;
@@ -49,19 +60,19 @@ class AudioClip {
     const std::string& name() const { return name_; }
     // Seconds: frames / sample rate.
     double length() const {
-        Realize();
+        RealizeShape();
         return static_cast<double>(frames_) / sampleRate_;
     }
     int sampleRate() const {
-        Realize();
+        RealizeShape();
         return sampleRate_;
     }
     int channels() const {
-        Realize();
+        RealizeShape();
         return channels_;
     }
     size_t frameCount() const {
-        Realize();
+        RealizeShape();
         return frames_;
     }
     const std::vector<float>& samples() const {
@@ -79,11 +90,19 @@ class AudioClip {
     // matches the device's current opening. Main thread only.
     struct DeviceCopy {
         uint64_t generation = 0;
-        std::shared_ptr<const std::vector<uint8_t>> pcm;
+        bool made = false;
+        // Silence of the clip's length, for a device nobody hears: the clip itself is not
+        // made for it.
+        bool silent = false;
+        std::shared_ptr<const uint8_t> pcm;  // owns its bytes; null when there are none
+        size_t bytes = 0;
     };
 
     void Realize() const {
         if (make_) MakeNow();
+    }
+    void RealizeShape() const {
+        if (make_ && !shapeKnown_) MakeNow();
     }
     void MakeNow() const;
 
@@ -95,6 +114,7 @@ class AudioClip {
     mutable size_t frames_;
     std::string name_;
     mutable std::function<std::shared_ptr<AudioClip>()> make_;
+    bool shapeKnown_ = false;  // a deferred clip's shape was given: asking it makes nothing
     mutable DeviceCopy deviceCopy_;
 };
 

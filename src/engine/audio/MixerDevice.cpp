@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -41,7 +42,7 @@ struct MixerDevice::Slot {
     uint64_t ticket = 0;
     const void* owner = nullptr;
     // Keeps the samples alive while the mixer may read them, even when the clip is gone.
-    std::shared_ptr<const std::vector<uint8_t>> pcm;
+    std::shared_ptr<const uint8_t> pcm;
     // Chunk records used in turn. Right after a play ends, the mixer thread still reads the
     // ended play's record once (its volume) while the main thread may already reuse the
     // channel; a new play therefore never rewrites the record the previous play used.
@@ -105,6 +106,7 @@ bool MixerDevice::Acquire(const std::string& driver, std::string& error) {
     Mix_ChannelFinished(OnChannelFinished);
     const char* name = SDL_GetCurrentAudioDriver();
     driverName_ = name ? name : "";
+    silent_ = driverName_ == "dummy";
     ++generation_;
     users_ = 1;
     return true;
@@ -128,12 +130,31 @@ void MixerDevice::Release(const void* owner) {
     held_.clear();
     allocated_ = 0;
     driverName_.clear();
+    silent_ = false;
 }
 
 bool MixerDevice::Prepare(const AudioClip& clip) {
     if (users_ == 0) return false;
     AudioClip::DeviceCopy& copy = clip.deviceCopy_;
-    if (copy.generation == generation_ && copy.pcm) return !copy.pcm->empty();
+    if (copy.generation == generation_ && copy.made) return copy.bytes > 0;
+    copy = {};
+    copy.generation = generation_;
+    copy.made = true;
+    if (silent_ && clip.make_ && clip.shapeKnown_ && clip.sampleRate_ == frequency_) {
+        // At the device's rate a clip has as many frames in the device's format as its own.
+        // Zeroed memory that is never written takes no room until read, and reading it
+        // costs nothing more.
+        const size_t bytes = clip.frames_ * static_cast<size_t>(frameBytes_);
+        if (bytes == 0 || bytes > static_cast<size_t>(INT32_MAX)) return false;
+        void* zeros = std::calloc(bytes, 1);
+        if (!zeros) return false;
+        copy.pcm = std::shared_ptr<const uint8_t>(
+            static_cast<const uint8_t*>(zeros),
+            [](const uint8_t* p) { std::free(const_cast<uint8_t*>(p)); });
+        copy.bytes = bytes;
+        copy.silent = true;
+        return true;
+    }
     std::vector<uint8_t> out;
     std::string error;
     bool ok = AudioConverter::Convert({AUDIO_F32SYS, clip.channels(), clip.sampleRate()},
@@ -146,20 +167,24 @@ bool MixerDevice::Prepare(const AudioClip& clip) {
     if (!ok) {
         // Remembered as empty for this opening, so the warning is not repeated at every play.
         Log::Warning("audio: clip '" + clip.name() + "' cannot be played: " + error);
-        out.clear();
+        return false;
     }
     out.resize(out.size() - out.size() % static_cast<size_t>(frameBytes_));
-    copy.generation = generation_;
-    copy.pcm = std::make_shared<const std::vector<uint8_t>>(std::move(out));
-    return !copy.pcm->empty();
+    if (out.empty()) return false;
+    auto owned = std::make_shared<const std::vector<uint8_t>>(std::move(out));
+    copy.bytes = owned->size();
+    copy.pcm = std::shared_ptr<const uint8_t>(owned, owned->data());
+    return true;
 }
 
 MixerVoice MixerDevice::Play(const void* owner, const AudioClip& clip, double fromSeconds,
                              bool loop, float gain, bool* full) {
     if (users_ == 0 || !Prepare(clip)) return {};
-    std::shared_ptr<const std::vector<uint8_t>> data = clip.deviceCopy_.pcm;
+    const AudioClip::DeviceCopy& copy = clip.deviceCopy_;
+    std::shared_ptr<const uint8_t> data = copy.pcm;
+    size_t bytes = copy.bytes;
     const size_t frameBytes = static_cast<size_t>(frameBytes_);
-    const size_t frames = data->size() / frameBytes;
+    const size_t frames = bytes / frameBytes;
     size_t startFrame = 0;
     if (fromSeconds > 0.0) {
         double f = fromSeconds * frequency_;
@@ -190,22 +215,23 @@ MixerVoice MixerDevice::Play(const void* owner, const AudioClip& clip, double fr
     size_t offset = startFrame * frameBytes;
     if (loop && startFrame > 0) {
         // A loop entered part-way is the same endless signal as the clip rotated to start
-        // there, so the mixer's own seamless looping still applies.
-        auto rotated = std::make_shared<std::vector<uint8_t>>();
-        rotated->reserve(data->size());
-        rotated->insert(rotated->end(), data->begin() + static_cast<std::ptrdiff_t>(offset),
-                        data->end());
-        rotated->insert(rotated->end(), data->begin(),
-                        data->begin() + static_cast<std::ptrdiff_t>(offset));
-        data = std::move(rotated);
+        // there, so the mixer's own seamless looping still applies. Silence is silence
+        // wherever it starts.
+        if (!copy.silent) {
+            auto rotated = std::make_shared<std::vector<uint8_t>>();
+            rotated->reserve(bytes);
+            rotated->insert(rotated->end(), data.get() + offset, data.get() + bytes);
+            rotated->insert(rotated->end(), data.get(), data.get() + offset);
+            data = std::shared_ptr<const uint8_t>(rotated, rotated->data());
+        }
         offset = 0;
     }
     Slot& slot = slots_[channel];
     Mix_Chunk& chunk = slot.chunks[slot.nextChunk];
     slot.nextChunk ^= 1;
     chunk.allocated = 0;
-    chunk.abuf = const_cast<Uint8*>(data->data()) + offset;  // the mixer only reads it
-    chunk.alen = static_cast<Uint32>(data->size() - offset);
+    chunk.abuf = const_cast<Uint8*>(data.get()) + offset;  // the mixer only reads it
+    chunk.alen = static_cast<Uint32>(bytes - offset);
     chunk.volume = MIX_MAX_VOLUME;
 
     gFinished[channel].store(false, std::memory_order_relaxed);

@@ -58,7 +58,9 @@ class MixerDevice {
     // plays that their source paused stay paused.
     void HoldOwner(const void* owner, bool hold);
 
-    // Builds the clip's copy in the device format now rather than at its first play.
+    // Builds the clip's copy in the device format now rather than at its first play. On a
+    // device nobody hears (SDL's dummy driver) a clip not made yet whose length is known
+    // plays as silence of that length, so the mixer times it as ever but it is never made.
     bool Prepare(const AudioClip& clip);
 
     // Frees the channels whose plays have finished.
@@ -85,6 +87,7 @@ class MixerDevice {
     uint64_t generation_ = 0;  // bumped at every opening: device copies of clips expire
     uint64_t nextTicket_ = 1;
     std::string driverName_;
+    bool silent_ = false;  // the driver plays to nobody
     std::unique_ptr<Slot[]> slots_;
     std::unordered_set<const void*> held_;
 };

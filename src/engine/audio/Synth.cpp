@@ -52,9 +52,23 @@ int CheckedRate(int sampleRate) {
     return Synth::kDefaultSampleRate;
 }
 
+thread_local bool tMeasuring = false;
+
 }  // namespace
 
-Synth::Synth(int sampleRate) : sampleRate_(CheckedRate(sampleRate)) {}
+Synth::MeasureOnly::MeasureOnly() : outer_(tMeasuring) {
+    tMeasuring = true;
+}
+Synth::MeasureOnly::~MeasureOnly() {
+    tMeasuring = outer_;
+}
+
+Synth::Synth(int sampleRate) : sampleRate_(CheckedRate(sampleRate)), measured_(tMeasuring) {}
+
+void Synth::Resize(size_t n) {
+    size_ = n;
+    if (!measured_) samples_.resize(n, 0.0f);
+}
 
 size_t Synth::SampleCount(double seconds, int sampleRate) {
     if (!(seconds > 0.0)) return 0;  // also NaN
@@ -73,7 +87,8 @@ Synth Synth::Wave(Waveform wave, double fromHz, double toHz, double seconds, flo
     Synth out(sampleRate);
     const int rate = out.sampleRate_;
     const size_t n = SampleCount(seconds, rate);
-    out.samples_.resize(n);
+    out.Resize(n);
+    if (out.measured_) return out;
     if (wave == Waveform::Noise) {
         NoiseSource noise(seed);
         for (float& s : out.samples_)
@@ -97,7 +112,7 @@ Synth Synth::Wave(Waveform wave, double fromHz, double toHz, double seconds, flo
 
 Synth Synth::Silence(double seconds, int sampleRate) {
     Synth s(sampleRate);
-    s.samples_.assign(SampleCount(seconds, s.sampleRate_), 0.0f);
+    s.Resize(SampleCount(seconds, s.sampleRate_));
     return s;
 }
 
@@ -167,12 +182,20 @@ Synth& Synth::Normalize(float peak) {
     return *this;
 }
 
+size_t Synth::ResampledSize(const Synth& other) const {
+    if (other.sampleRate_ == sampleRate_) return other.size_;
+    if (other.size_ == 0) return 0;
+    const double ratio = static_cast<double>(other.sampleRate_) / sampleRate_;
+    return static_cast<size_t>(std::llround(static_cast<double>(other.size_) / ratio));
+}
+
 std::vector<float> Synth::Resampled(const Synth& other) const {
+    if (measured_ || other.measured_) return {};
     if (other.sampleRate_ == sampleRate_) return other.samples_;
     const size_t n = other.samples_.size();
     if (n == 0) return {};
     const double ratio = static_cast<double>(other.sampleRate_) / sampleRate_;
-    const size_t outN = static_cast<size_t>(std::llround(static_cast<double>(n) / ratio));
+    const size_t outN = ResampledSize(other);
     std::vector<float> out(outN);
     for (size_t j = 0; j < outN; ++j) {
         double at = static_cast<double>(j) * ratio;
@@ -186,17 +209,26 @@ std::vector<float> Synth::Resampled(const Synth& other) const {
 }
 
 Synth& Synth::Mix(const Synth& other, double atSeconds, float gain) {
-    std::vector<float> add = Resampled(other);
     const size_t offset = SampleCount(atSeconds, sampleRate_);
-    if (offset + add.size() > samples_.size()) samples_.resize(offset + add.size(), 0.0f);
+    const size_t added = ResampledSize(other);
+    // Read before growing: `other` may be this sound.
+    std::vector<float> add = measured_ ? std::vector<float>{} : Resampled(other);
+    if (offset + added > size_) Resize(offset + added);
+    if (measured_) return *this;
+    if (add.size() != added) add.assign(added, 0.0f);  // a measured sound adds only length
     for (size_t i = 0; i < add.size(); ++i)
         samples_[offset + i] += gain * add[i];
     return *this;
 }
 
 Synth& Synth::Append(const Synth& other) {
-    std::vector<float> add = Resampled(other);
-    samples_.insert(samples_.end(), add.begin(), add.end());
+    const size_t at = size_;
+    const size_t added = ResampledSize(other);
+    std::vector<float> add = measured_ ? std::vector<float>{} : Resampled(other);
+    Resize(at + added);
+    if (measured_) return *this;
+    if (add.size() != added) add.assign(added, 0.0f);  // a measured sound adds only length
+    std::copy(add.begin(), add.end(), samples_.begin() + static_cast<std::ptrdiff_t>(at));
     return *this;
 }
 

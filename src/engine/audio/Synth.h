@@ -40,6 +40,21 @@ class Synth {
 
     explicit Synth(int sampleRate = kDefaultSampleRate);
 
+    // While one of these lives, sounds made on this thread are only measured: every
+    // generator and operation gives the length it always gives, and no sample is computed or
+    // kept (samples() stays empty). A sound's length is so known long before, or without,
+    // making it. Scopes nest.
+    class MeasureOnly {
+      public:
+        MeasureOnly();
+        ~MeasureOnly();
+        MeasureOnly(const MeasureOnly&) = delete;
+        MeasureOnly& operator=(const MeasureOnly&) = delete;
+
+      private:
+        bool outer_;
+    };
+
     // --- generators ---
     static Synth Silence(double seconds, int sampleRate = kDefaultSampleRate);
     static Synth Tone(Waveform wave, float hz, double seconds, float amplitude = 1.0f,
@@ -71,8 +86,8 @@ class Synth {
 
     // --- results ---
     int sampleRate() const { return sampleRate_; }
-    size_t size() const { return samples_.size(); }
-    double length() const { return static_cast<double>(samples_.size()) / sampleRate_; }
+    size_t size() const { return size_; }
+    double length() const { return static_cast<double>(size_) / sampleRate_; }
     const std::vector<float>& samples() const { return samples_; }
     float Peak() const;
     std::shared_ptr<AudioClip> ToClip(std::string name) const;
@@ -81,10 +96,15 @@ class Synth {
     static size_t SampleCount(double seconds, int sampleRate);
     static Synth Wave(Waveform wave, double fromHz, double toHz, double seconds, float amplitude,
                       int sampleRate, uint32_t seed);
-    // `other`'s samples at this sound's rate.
+    // `other`'s samples at this sound's rate, and how many there are.
     std::vector<float> Resampled(const Synth& other) const;
+    size_t ResampledSize(const Synth& other) const;
+    // Sets the length, and the samples too unless only measuring (new ones are silent).
+    void Resize(size_t n);
 
     int sampleRate_;
+    size_t size_ = 0;  // samples_.size(), except while measuring: then samples_ stays empty
+    bool measured_;    // made under MeasureOnly: no samples
     std::vector<float> samples_;
 };
 

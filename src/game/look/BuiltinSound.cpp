@@ -51,10 +51,8 @@ Synth Tune() {
     return tune.Normalize(0.55f);
 }
 
-}  // namespace
-
-std::shared_ptr<engine::AudioClip> BuiltinSound::Make(const std::string& slot) {
-    Synth s;
+// The finished sound of a slot; false for an unknown slot.
+bool Draw(const std::string& slot, Synth& s) {
     if (slot == "button") {
         s = Synth::Tone(Waveform::Sine, 880, 0.06)
                 .Mix(Synth::Noise(0.01, 3, 0.3f))
@@ -117,11 +115,28 @@ std::shared_ptr<engine::AudioClip> BuiltinSound::Make(const std::string& slot) {
                   i * 0.2);
     } else if (slot == "background") {
         s = Tune();
-        return s.ToClip("background");
+        return true;
     } else {
-        return nullptr;
+        return false;
     }
-    return s.Normalize(0.8f).ToClip(slot);
+    s.Normalize(0.8f);
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::AudioClip> BuiltinSound::Make(const std::string& slot) {
+    Synth s;
+    if (!Draw(slot, s)) return nullptr;
+    return s.ToClip(slot);
+}
+
+bool BuiltinSound::Measure(const std::string& slot, engine::AudioClip::Shape& shape) {
+    Synth::MeasureOnly measuring;
+    Synth s;
+    if (!Draw(slot, s)) return false;
+    shape = {s.size(), 1, s.sampleRate()};
+    return true;
 }
 
 std::shared_ptr<engine::AudioClip> BuiltinSound::Load(const std::string& folder,
@@ -133,11 +148,13 @@ std::shared_ptr<engine::AudioClip> BuiltinSound::Load(const std::string& folder,
             if (auto clip = engine::AudioClip::Load(path)) return clip;
         }
     }
-    // Synthesising is most of what start-up would cost: the clip is made when first played.
+    // Synthesising is most of what start-up would cost: the clip is made when first played
+    // where it can be heard. Its length is measured now (no samples made), so that a play
+    // nobody hears (a headless run) is timed without making it.
     // Every slot the sound manager has is one Make draws (its test holds it to that).
-    for (const char* known : SoundManager::kSlotNames)
-        if (slot == known) return engine::AudioClip::Deferred(slot, [slot] { return Make(slot); });
-    return nullptr;
+    engine::AudioClip::Shape shape;
+    if (!Measure(slot, shape)) return nullptr;
+    return engine::AudioClip::Deferred(slot, shape, [slot] { return Make(slot); });
 }
 
 }  // namespace beadline

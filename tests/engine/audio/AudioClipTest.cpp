@@ -115,6 +115,43 @@ TEST_F(AudioClipTest, ADeferredClipIsMadeOnceWhenFirstAskedAbout) {
     EXPECT_TRUE(failed->ready());
 }
 
+// A clip whose shape is given is timed without being made; made, it keeps that shape even
+// when its maker gives another (with an error), since plays were timed on it.
+TEST_F(AudioClipTest, ADeferredClipOfKnownShapeIsTimedWithoutBeingMade) {
+    struct Case {
+        const char* name;
+        std::vector<float> made;  // empty: the maker fails
+        int channels;
+        std::vector<float> samples;
+        int errors;
+    };
+    for (const Case& c : {
+             Case{"exact", {0.1f, 0.2f, 0.3f, 0.4f}, 2, {0.1f, 0.2f, 0.3f, 0.4f}, 0},
+             Case{"short", {0.1f, 0.2f}, 2, {0.1f, 0.2f, 0.0f, 0.0f}, 1},
+             Case{"long", {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}, 2, {0.1f, 0.2f, 0.3f, 0.4f}, 1},
+             Case{"mono", {0.1f, 0.2f}, 1, {0.0f, 0.0f, 0.0f, 0.0f}, 1},
+             Case{"failed", {}, 2, {0.0f, 0.0f, 0.0f, 0.0f}, 1},
+         }) {
+        LogCapture log;
+        int made = 0;
+        auto clip = AudioClip::Deferred("timed", {2, 2, 10}, [&] {
+            ++made;
+            return c.made.empty() ? nullptr
+                                  : AudioClip::FromInterleaved(c.made, c.channels, 10, "inner");
+        });
+        EXPECT_DOUBLE_EQ(clip->length(), 0.2) << c.name;
+        EXPECT_EQ(clip->channels(), 2) << c.name;
+        EXPECT_EQ(clip->sampleRate(), 10) << c.name;
+        EXPECT_EQ(clip->frameCount(), 2u) << c.name;
+        EXPECT_FALSE(clip->ready()) << c.name;
+        EXPECT_EQ(made, 0) << c.name;
+        EXPECT_EQ(clip->samples(), c.samples) << c.name;
+        EXPECT_EQ(made, 1) << c.name;
+        EXPECT_DOUBLE_EQ(clip->length(), 0.2) << c.name;
+        EXPECT_EQ(log.Count(LogLevel::Error), c.errors) << c.name;
+    }
+}
+
 TEST_F(AudioClipTest, InvalidSynthesisedClipsAreRefused) {
     struct Case {
         int channels;

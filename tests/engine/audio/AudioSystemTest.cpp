@@ -177,6 +177,37 @@ TEST_F(AudioSystemTest, PlaysThatEndOnTheVirtualClockLeaveTheDevice) {
     EXPECT_EQ(system->busyChannelCount(), 0);
 }
 
+// Nobody hears the dummy device: a clip of known length not made yet plays there as silence
+// of its length (its channel taken and timed as ever), and is never made for it; a looping
+// play entered part-way too. A clip already made plays its own samples.
+TEST_F(AudioSystemTest, TheDummyDevicePlaysAClipNotMadeYetWithoutMakingIt) {
+    int made = 0;
+    auto later = AudioClip::Deferred("later", {30 * 44100, 1, 44100}, [&made] {
+        ++made;
+        return LongClip();
+    });
+    AudioSource* s = Source();
+    s->PlayOneShot(later);
+    s->SetClip(later);
+    s->SetLoop(true);
+    s->SetPlaybackTime(12.5);
+    s->Play();
+    EXPECT_EQ(system->busyChannelCount(), 2);
+    EXPECT_EQ(s->playingOneShotCount(), 1);
+    EXPECT_NEAR(s->playbackTime(), 12.5, 1e-9);
+    Frames(3);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(later->ready());
+    s->Stop();
+    EXPECT_EQ(system->busyChannelCount(), 0);
+    EXPECT_EQ(later->samples().size(), 30u * 44100u);  // made when its samples are read
+    EXPECT_EQ(made, 1);
+    s->PlayOneShot(later);
+    EXPECT_EQ(system->busyChannelCount(), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
 TEST_F(AudioSystemTest, WhenEveryChannelIsBusyFurtherPlaysAreSilentButStillCounted) {
     AudioSource* s = Source();
     auto clip = LongClip();

@@ -158,6 +158,33 @@ TEST(SynthTest, MixAppendGainAndNormalize) {
     EXPECT_EQ(self.samples(), std::vector<float>(8, 2.0f));
 }
 
+// Measuring gives every sound the length making it gives, with no samples; a sound made
+// outside the scope is made as ever.
+TEST(SynthTest, MeasuringGivesTheLengthOfMakingWithoutSamples) {
+    auto build = [] {
+        Synth s = Synth::Silence(0.05, 1000);
+        s.Mix(Synth::Tone(Waveform::Sine, 30.0f, 0.04, 1.0f, 1000), 0.03)
+            .Mix(Synth::Noise(0.013, 3, 1.0f, 3000), 0.071)  // resampled, past the end
+            .Append(Synth::Sweep(Waveform::Saw, 10.0f, 40.0f, 0.017, 1.0f, 500))
+            .Envelope({0.01, 0.01, 0.5f, 0.01})
+            .LowPass(100.0f)
+            .Normalize(0.5f);
+        s.Append(s).Mix(s, 0.002);
+        return s;
+    };
+    const Synth made = build();
+    ASSERT_GT(made.size(), 100u);
+    {
+        Synth::MeasureOnly outer;
+        { Synth::MeasureOnly inner; }
+        const Synth measured = build();  // still measuring: the inner scope kept the outer
+        EXPECT_EQ(measured.size(), made.size());
+        EXPECT_EQ(measured.sampleRate(), made.sampleRate());
+        EXPECT_TRUE(measured.samples().empty());
+    }
+    EXPECT_EQ(build().samples(), made.samples());
+}
+
 TEST(SynthTest, OddDurationsAndRates) {
     EXPECT_EQ(Synth::Tone(Waveform::Sine, 440.0f, -1.0).size(), 0u);
     EXPECT_EQ(Synth::Tone(Waveform::Sine, 440.0f, NAN).size(), 0u);
