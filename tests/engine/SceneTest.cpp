@@ -158,3 +158,43 @@ TEST(SceneTest, FindObjectsOfTypeFollowsEveryChangeAndKeepsAnAnswerTaken) {
 }
 
 }  // namespace
+
+// Lookups by type remember per class whether it is the type asked for and where that part
+// lies in it; the answers must be the cast's for every shape of class, the second time too.
+namespace {
+
+struct Tagged {
+    virtual ~Tagged() = default;
+    int tag = 7;
+};
+struct Base : Component {};
+struct Derived : Base {};
+// The interface comes after the component part: a cast to it moves the pointer.
+struct WithInterface : Component, Tagged {};
+struct Plain : Component {};
+
+TEST(SceneTest, LookupsByTypeGiveTheCastsAnswerForEveryKindOfClass) {
+    World world;
+    GameObject* go = world.CreateGameObject("go");
+    Plain* plain = go->AddComponent<Plain>();
+    Derived* derived = go->AddComponent<Derived>();
+    WithInterface* with = go->AddComponent<WithInterface>();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(go->GetComponent<Plain>(), plain);
+        EXPECT_EQ(go->GetComponent<Base>(), derived);
+        EXPECT_EQ(go->GetComponent<Derived>(), derived);
+        EXPECT_EQ(go->GetComponent<const Derived>(), derived);
+        Tagged* tagged = go->GetComponent<Tagged>();
+        EXPECT_EQ(tagged, static_cast<Tagged*>(with));
+        ASSERT_NE(tagged, nullptr);
+        EXPECT_EQ(tagged->tag, 7);
+        EXPECT_EQ(go->GetComponent<Other>(), nullptr);
+        EXPECT_EQ(CastComponent<Tagged>(plain), nullptr);
+        EXPECT_EQ(CastComponent<Tagged>(nullptr), nullptr);
+        EXPECT_EQ(go->GetComponents<Component>().size(), 4u);  // the transform too
+        EXPECT_EQ(world.FindObjectsOfType<Base>().size(), 1u);
+        EXPECT_EQ(world.FindObjectOfType<Tagged>(), static_cast<Tagged*>(with));
+    }
+}
+
+}  // namespace

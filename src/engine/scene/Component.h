@@ -1,6 +1,9 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/event/MethodKey.h"
@@ -143,5 +146,32 @@ class Component : public Object {
     CloneFn clone_ = nullptr;
     std::vector<RoutineEntry*> routines_;
 };
+
+// dynamic_cast<T*>(c) for a component, worked out once per class of component and then
+// looked up: whether a class is a T, and where the T lies in it, is the same for every object
+// of that class. dynamic_cast itself compares type names along the class chain (a strcmp a
+// step with this compiler's runtime), and the per-type searches of a frame (the UI's layout,
+// the chain's contacts) make thousands of them, most of them misses.
+template <class T>
+T* CastComponent(Component* c) {
+    using Target = std::remove_cv_t<T>;
+    if (!c) return nullptr;
+    struct Known {
+        const std::type_info* type;
+        std::ptrdiff_t offset;  // from the Component to the T; kNotA when it is not one
+    };
+    static constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+    // Per thread, so that a world on a worker thread needs no lock.
+    thread_local std::vector<Known> known;
+    const std::type_info* type = &typeid(*c);
+    for (const Known& k : known)
+        if (k.type == type)
+            return k.offset == kNotA
+                       ? nullptr
+                       : reinterpret_cast<Target*>(reinterpret_cast<char*>(c) + k.offset);
+    Target* t = dynamic_cast<Target*>(c);
+    known.push_back({type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNotA});
+    return t;
+}
 
 }  // namespace engine

@@ -65,7 +65,7 @@ class GameObject : public Object {
             // by the cast.
             if constexpr (std::is_base_of_v<Component, T>)
                 if (&typeid(*raw) == &typeid(T)) return static_cast<T*>(raw);
-            if (T* t = dynamic_cast<T*>(raw)) return t;
+            if (T* t = CastComponent<T>(raw)) return t;
         }
         return nullptr;
     }
@@ -81,7 +81,7 @@ class GameObject : public Object {
     void ForEachComponent(F&& fn) const {
         for (const auto& c : components_)
             if (!c->destroyed_)
-                if (T* t = dynamic_cast<T*>(c.get())) fn(t);
+                if (T* t = CastComponent<T>(c.get())) fn(t);
     }
     // This object first, then its descendants depth-first (active ones only unless asked).
     template <class T>

@@ -142,7 +142,7 @@ class World {
         T* found = nullptr;
         for (Component* c : behaviours_)
             if (c && c->gameObject->activeInHierarchy())
-                if (T* t = dynamic_cast<T*>(c)) {
+                if (T* t = CastComponent<T>(c)) {
                     found = t;
                     break;
                 }
@@ -168,7 +168,7 @@ class World {
             found.clear();
             for (Component* c : behaviours_)
                 if (c && c->gameObject->activeInHierarchy())
-                    if (T* t = dynamic_cast<T*>(c)) found.push_back(t);
+                    if (T* t = CastComponent<T>(c)) found.push_back(t);
             cached.generation = sceneGeneration_;
         }
         return ObjectsOfType<T>(cached.found);
