@@ -83,7 +83,14 @@ GameObject* World::CreateTemplate(std::string name) {
     return raw;
 }
 
+void World::ListsChanged(GameObject* go) {
+    if (watchedLists_.empty()) return;
+    for (const auto& c : go->components_)
+        if (c.get() != go->transform) ListsChanged(c.get());
+}
+
 void World::RegisterComponent(Component* c) {
+    ListsChanged(c);
     c->orderIndex_ = behaviours_.size();
     behaviours_.push_back(c);
     for (int l = 0; l < 3; ++l) {
@@ -95,6 +102,7 @@ void World::RegisterComponent(Component* c) {
 }
 
 void World::UnlistComponent(Component* c) {
+    ListsChanged(c);
     if (c->orderIndex_ < behaviours_.size() && behaviours_[c->orderIndex_] == c) {
         behaviours_[c->orderIndex_] = nullptr;
         behavioursDirty_ = true;
@@ -183,6 +191,7 @@ GameObject* World::CopyTree(const GameObject* original, Transform* parent, const
         }
         Transform* p = go->transform->parent();
         go->activeInHierarchy_ = go->activeSelf_ && (!p || p->gameObject->activeInHierarchy_);
+        ListsChanged(go);
     }
     for (GameObject* go : copies) {
         if (go->dormant_ || deferLifecycle_ || !go->activeInHierarchy_) continue;
@@ -397,6 +406,7 @@ void World::RefreshActivation(GameObject* root) {
         go->activeInHierarchy_ = should;
         // A handler of an object earlier in the tree may have looked the scene up already.
         TouchScene();
+        ListsChanged(go);
         if (go->dormant_ || deferLifecycle_) continue;
         if (should) {
             for (size_t i = 0; i < go->components_.size(); ++i) {

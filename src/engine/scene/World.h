@@ -151,15 +151,20 @@ class World {
         return found;
     }
     // Every component of type T on an active object, in creation order. The list is
-    // remembered per type until the scene generation moves, so a search made every frame
-    // scans the scene only after something changed; the answer holds a share of that list and
-    // stays as it was when taken, even if the scene changes while the caller walks it.
+    // remembered per type and made again only after a component that is a T came, went, or
+    // its object changed activity, so a search made every frame scans the scene only when its
+    // answer changed. The answer holds a share of that list and stays as it was when taken,
+    // even if the scene changes while the caller walks it.
     template <class T>
     ObjectsOfType<T> FindObjectsOfType() const {
         static const size_t slot = NextTypeSlot();
         if (slot >= typeLists_.size()) typeLists_.resize(slot + 1);
         TypeList& cached = typeLists_[slot];
-        if (cached.generation != sceneGeneration_ || !cached.found) {
+        if (!cached.isA) {
+            cached.isA = [](Component* c) { return CastComponent<T>(c) != nullptr; };
+            watchedLists_.push_back(slot);
+        }
+        if (cached.stale || !cached.found) {
             // A list still held by an earlier answer is left to it; otherwise it is refilled
             // in place, so that steady searches allocate nothing.
             if (!cached.found || cached.found.use_count() > 1)
@@ -169,7 +174,7 @@ class World {
             for (Component* c : behaviours_)
                 if (c && c->gameObject->activeInHierarchy())
                     if (T* t = CastComponent<T>(c)) found.push_back(t);
-            cached.generation = sceneGeneration_;
+            cached.stale = false;
         }
         return ObjectsOfType<T>(cached.found);
     }
@@ -251,9 +256,19 @@ class World {
     // of the slot's type.
     struct TypeList {
         std::shared_ptr<std::vector<void*>> found;
-        uint64_t generation = ~0ull;
+        bool (*isA)(Component*) = nullptr;  // the component is a T
+        bool stale = true;
     };
     mutable std::vector<TypeList> typeLists_;
+    mutable std::vector<size_t> watchedLists_;  // slots asked about in this world
+    // `c` came, goes or its object changed activity: the lists it belongs to are made again.
+    void ListsChanged(Component* c) {
+        for (size_t slot : watchedLists_) {
+            TypeList& list = typeLists_[slot];
+            if (!list.stale && list.isA(c)) list.stale = true;
+        }
+    }
+    void ListsChanged(GameObject* go);
 
     void RegisterObject(std::unique_ptr<GameObject> go);
     void RegisterComponent(Component* c);

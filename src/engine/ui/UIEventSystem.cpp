@@ -23,7 +23,7 @@ const std::vector<Canvas*>& ScreenCanvases(World& world, std::vector<Canvas*>& o
     Renderer* r = world.GetSystem<Renderer>();
     if (!r) return out;
     for (RenderComponent* d : r->drawables())
-        if (Canvas* c = dynamic_cast<Canvas*>(d))
+        if (Canvas* c = CastComponent<Canvas>(d))
             if (c->isActiveAndEnabled() && c->IsScreenOverlay() && !c->nested()) out.push_back(c);
     // Topmost first: higher sorting order, then the later canvas.
     std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
@@ -63,7 +63,7 @@ DragHandler* UIEventSystem::DragFor(Graphic* g) const {
     for (Transform* t = g ? g->transform : nullptr; t; t = t->parent()) {
         // Interfaces are not components, so GetComponent cannot look them up.
         for (const auto& c : t->gameObject->components())
-            if (auto* d = dynamic_cast<DragHandler*>(c.get()); d && c->isActiveAndEnabled())
+            if (auto* d = CastComponent<DragHandler>(c.get()); d && c->isActiveAndEnabled())
                 return d;
         if (t->gameObject->GetComponent<Canvas>()) break;
     }
