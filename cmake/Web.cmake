@@ -73,6 +73,9 @@ function(beadline_web_finish)
   target_link_options(beadline PRIVATE
       -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web
       -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0
+      # SDL's 2D renderer uses WebGL 1's core only: enabling every extension the browser
+      # offers when the context is made only delays the first frame.
+      -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
       # JavaScript helpers SDL's audio calls (a file: their names start with '$', which
       # a shell would expand).
       "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_FUNCTION_LIST_DIR}/web-library-funcs.json"

@@ -60,6 +60,11 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
     }
     std::unique_ptr<Window> w(new Window());
     w->videoInit_ = true;
+#ifdef __EMSCRIPTEN__
+    // The renderer draws in 2D: the page's WebGL context needs no depth buffer (SDL asks for
+    // one by default), which at a phone's pixel ratio is megabytes to allocate and clear.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+#endif
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, options.width, options.height,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
