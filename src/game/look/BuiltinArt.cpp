@@ -367,7 +367,11 @@ std::shared_ptr<Texture> BuiltinArt::CoinNow() {
 
 std::shared_ptr<Texture> BuiltinArt::BackgroundNow(BackgroundStyle style, Color top, Color bottom,
                                                    int width, int height) {
-    Canvas cv(width, height);
+    // Every pixel is opaque and written once: straight into the texture's bytes, rounded as a
+    // canvas would (a start screen paints one at the window's size).
+    auto tex = Texture::Create(width, height);
+    uint8_t* out = tex->data();
+    auto byte = [](float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); };
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     for (int y = 0; y < height; ++y) {
         float t = y / h;
@@ -420,11 +424,15 @@ std::shared_ptr<Texture> BuiltinArt::BackgroundNow(BackgroundStyle style, Color 
             float grain = (Hash(x, y) - 0.5f) * 0.025f;
             Color c = Mix(row, Color::white(), pattern * 0.35f);
             c = Mix(c, Color::black(), vignette * 0.45f);
-            c = Color{c.r + grain, c.g + grain, c.b + grain, 1.0f};
-            cv.at(x, y) = c;
+            uint8_t* p = out + (static_cast<size_t>(y) * width + x) * 4;
+            p[0] = byte(c.r + grain);
+            p[1] = byte(c.g + grain);
+            p[2] = byte(c.b + grain);
+            p[3] = 255;
         }
     }
-    return cv.ToTexture();
+    tex->MarkDirty();
+    return tex;
 }
 
 std::shared_ptr<Texture> BuiltinArt::PanelNow(int width, int height, int radius, Color fill,
