@@ -28,7 +28,7 @@ async function main() {
     userDataDir: profile,
     args: ['--no-sandbox', '--mute-audio', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
   });
-  const first = [[], []], main = [[], []];
+  const first = [[], []], ready = [[], []], main = [[], []];
   try {
     const ctx = browser.defaultBrowserContext();
     for (let i = 0; i <= loads; i++) {
@@ -40,6 +40,7 @@ async function main() {
         const t = await page.evaluate(() => [window.beadlineFirstFrameMs, window.beadlineStartedMs]);
         if (i > 0) {  // the first load fills the cache and the storage
           first[k].push(t[0]);
+          ready[k].push(t[1]);
           main[k].push(t[0] - t[1]);
         }
         await page.close();
@@ -51,7 +52,8 @@ async function main() {
     fs.rmSync(profile, { recursive: true, force: true });
   }
   ['A', 'B'].forEach((name, k) => console.log(`${name}: first frame median ${median(first[k]).toFixed(0)} ms, ` +
-    `main() to the first frame ${median(main[k]).toFixed(0)} ms (${loads} loads)`));
+    `runtime ready ${median(ready[k]).toFixed(0)} ms, main() to the first frame ${median(main[k]).toFixed(0)} ms ` +
+    `(${loads} loads)`));
 }
 
 main().catch((e) => {
