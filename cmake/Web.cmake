@@ -26,12 +26,14 @@ set(ENV{PKG_CONFIG_PATH} "")
 set(nlohmann_json_DIR "${BEADLINE_WEB_DEPS}/share/cmake/nlohmann_json" CACHE PATH "" FORCE)
 
 # The game's data loading reports faults by exception; Emscripten turns exceptions off by
-# default.
-string(APPEND CMAKE_CXX_FLAGS " -fexceptions")
+# default. WebAssembly's own exceptions (every current browser has them) rather than
+# Emscripten's JavaScript ones: those route each call that may throw through a JavaScript
+# wrapper, which slowed the start-up and made the .wasm larger.
+string(APPEND CMAKE_CXX_FLAGS " -fwasm-exceptions")
 # C++20 coroutines from Emscripten's libc++ 13 (see web-include/coroutine).
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/web-include)
 string(APPEND CMAKE_CXX_FLAGS " -Wno-deprecated-experimental-coroutine")
-string(APPEND CMAKE_EXE_LINKER_FLAGS " -fexceptions")
+string(APPEND CMAKE_EXE_LINKER_FLAGS " -fwasm-exceptions")
 
 # Called at the end of the top CMakeLists, once every target exists.
 function(beadline_web_finish)
