@@ -179,6 +179,12 @@ TEST(SceneTest, LookupsByTypeGiveTheCastsAnswerForEveryKindOfClass) {
     Plain* plain = go->AddComponent<Plain>();
     Derived* derived = go->AddComponent<Derived>();
     WithInterface* with = go->AddComponent<WithInterface>();
+    // A copy's components are looked up the same way as the original's.
+    GameObject* copy = world.Instantiate(go);
+    EXPECT_EQ(copy->GetComponent<Tagged>(),
+              static_cast<Tagged*>(copy->GetComponent<WithInterface>()));
+    EXPECT_EQ(copy->GetComponent<Base>(), copy->GetComponent<Derived>());
+    copy->SetActive(false);
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(go->GetComponent<Plain>(), plain);
         EXPECT_EQ(go->GetComponent<Base>(), derived);

@@ -1,5 +1,7 @@
 #include "engine/scene/Component.h"
 
+#include <atomic>
+
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 
@@ -7,7 +9,16 @@ namespace engine {
 
 // A copy is a new component: same fields, fresh life cycle, attached by the copier.
 Component::Component(const Component& other)
-    : Object(other), enabled_(other.enabled_), callbacks_(other.callbacks_), clone_(other.clone_) {}
+    : Object(other),
+      enabled_(other.enabled_),
+      callbacks_(other.callbacks_),
+      clone_(other.clone_),
+      classId_(other.classId_) {}
+
+uint32_t Component::NextClassId() {
+    static std::atomic<uint32_t> next{1};
+    return next++;
+}
 
 Component::~Component() = default;
 

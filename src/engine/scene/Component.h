@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -102,6 +103,17 @@ class Component : public Object {
     const std::string& tag() const;
     bool CompareTag(const std::string& t) const;
 
+    // The number of the component's class, the same for every component of that class and
+    // its copies; 0 for one not made by AddComponent or a copy.
+    uint32_t classId() const { return classId_; }
+    // Classes numbered beyond this are looked up by the cast every time.
+    static constexpr uint32_t kClassIdLimit = 1024;
+    template <class T>
+    static uint32_t ClassIdOf() {
+        static const uint32_t id = NextClassId();
+        return id;
+    }
+
     // The frame callbacks class T overrides. An override the compiler cannot see (private, or
     // ambiguous) counts as one, so a component is never left out of a pass it needs.
     template <class T>
@@ -144,6 +156,8 @@ class Component : public Object {
     size_t orderIndex_ = SIZE_MAX;  // place in the world's creation-order list
     size_t frameIndex_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};  // places in the world's lists
     CloneFn clone_ = nullptr;
+    uint32_t classId_ = 0;
+    static uint32_t NextClassId();
     std::vector<RoutineEntry*> routines_;
 };
 
@@ -156,21 +170,23 @@ template <class T>
 T* CastComponent(Component* c) {
     using Target = std::remove_cv_t<T>;
     if (!c) return nullptr;
-    struct Known {
-        const std::type_info* type;
-        std::ptrdiff_t offset;  // from the Component to the T; kNotA when it is not one
-    };
-    static constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
-    // Per thread, so that a world on a worker thread needs no lock.
-    thread_local std::vector<Known> known;
-    const std::type_info* type = &typeid(*c);
-    for (const Known& k : known)
-        if (k.type == type)
-            return k.offset == kNotA
-                       ? nullptr
-                       : reinterpret_cast<Target*>(reinterpret_cast<char*>(c) + k.offset);
+    // By class number: 0 not known yet, 1 not a T, else 2 + the distance from the Component
+    // to the T. Atomic so that worlds on two threads may share it; every writer writes the
+    // same value. Zero-initialised storage costs no start-up and no room until used.
+    static std::atomic<int32_t> known[Component::kClassIdLimit];
+    const uint32_t id = c->classId();
+    if (id != 0 && id < Component::kClassIdLimit) {
+        const int32_t k = known[id].load(std::memory_order_relaxed);
+        if (k == 1) return nullptr;
+        if (k > 1) return reinterpret_cast<Target*>(reinterpret_cast<char*>(c) + (k - 2));
+    }
     Target* t = dynamic_cast<Target*>(c);
-    known.push_back({type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNotA});
+    if (id != 0 && id < Component::kClassIdLimit) {
+        const std::ptrdiff_t offset =
+            t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0;
+        if (offset >= 0 && offset < (1 << 30))
+            known[id].store(t ? static_cast<int32_t>(offset) + 2 : 1, std::memory_order_relaxed);
+    }
     return t;
 }
 

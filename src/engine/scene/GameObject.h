@@ -43,6 +43,7 @@ class GameObject : public Object {
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         c->callbacks_ = Component::CallbacksOf<T>();
+        c->classId_ = Component::ClassIdOf<T>();
         if constexpr (std::is_copy_constructible_v<T>) {
             c->clone_ = [](const Component& src) -> Component* {
                 return new T(static_cast<const T&>(src));
