@@ -315,6 +315,67 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     }
 };
 
+// Bullet's convexSweepTest meets the candidates in its tree's order and runs the exact sweep
+// (a GJK time of impact) on every one whose box the sweep crosses: a cast along a chain pays
+// for every ball it passes. Here the same candidates are swept nearest first, and the rest
+// are skipped once the next one's box cannot be reached before the best hit so far, which
+// gives the same answer (the nearest hit, ties to the collider made first) for less.
+struct SweepCandidate {
+    double entry;  // where the sweep first reaches the candidate's widened box, 0..1
+    btCollisionObject* object;
+};
+
+// A sweep's centre within this of a box's reach counts as reaching it: far more than the
+// distance Bullet's time of impact may stop short of touching.
+constexpr double kSweepSlack = 0.05;
+
+struct SweepCandidates : btBroadphaseRayCallback {
+    btVector3 from, to, castMin, castMax;
+    const btCollisionWorld::ConvexResultCallback* filter;
+    std::vector<SweepCandidate>* out;
+
+    SweepCandidates(const btVector3& f, const btVector3& t, const btVector3& cmin,
+                    const btVector3& cmax, const btCollisionWorld::ConvexResultCallback* cb,
+                    std::vector<SweepCandidate>* o)
+        : from(f), to(t), castMin(cmin), castMax(cmax), filter(cb), out(o) {
+        // As Bullet sets up its own sweep, so that its tree gives the same candidates.
+        btVector3 unnormalized = to - from;
+        btVector3 dir = unnormalized.fuzzyZero() ? btVector3(0, 0, 0) : unnormalized.normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] =
+                dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+        }
+        m_lambda_max = dir.dot(unnormalized);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!filter->needsCollision(object->getBroadphaseHandle())) return true;
+        out->push_back({Entry(proxy->m_aabbMin, proxy->m_aabbMax), object});
+        return true;
+    }
+    // The first fraction of the sweep at which its centre is inside the candidate's box
+    // widened by the cast shape's box and the slack; above 1 when it never is.
+    double Entry(const btVector3& lo, const btVector3& hi) const {
+        double enter = 0.0, leave = 1.0;
+        for (int i = 0; i < 3; ++i) {
+            const double a = double(lo[i]) - double(castMax[i]) - kSweepSlack;
+            const double b = double(hi[i]) - double(castMin[i]) + kSweepSlack;
+            const double o = from[i], d = double(to[i]) - double(from[i]);
+            if (d == 0.0) {
+                if (o < a || o > b) return 2.0;
+                continue;
+            }
+            double t0 = (a - o) / d, t1 = (b - o) / d;
+            if (t0 > t1) std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+            if (enter > leave) return 2.0;
+        }
+        return enter;
+    }
+};
+
 // Bullet's ray caster leaves the hit on a sphere a few thousandths off (enough to skew a
 // bounce); the exact intersection replaces it. False when the ray only grazes the sphere, in
 // which case Bullet's answer stands.
@@ -380,6 +441,7 @@ struct PhysicsWorld::Impl {
     std::vector<PairContact> contacts;
     std::vector<Ref<Component>> targets;
     std::vector<ColliderProxy*> skip;
+    std::vector<SweepCandidate> sweepCandidates;
 
     Impl() {
         broadphase.m_prediction = kPrediction;
@@ -603,6 +665,40 @@ struct PhysicsWorld::Impl {
         if (kind == PairKind::None) return;
         events.push_back({kind, begin, pair.a, pair.b, pair.serialA, pair.serialB,
                           OrderKey(pair.a.get()), OrderKey(pair.b.get()), 0, 0});
+    }
+
+    // What btCollisionWorld::convexSweepTest does, with the candidates nearest first (see
+    // SweepCandidates).
+    void Sweep(const btConvexShape& shape, const btTransform& start, const btTransform& end,
+               btCollisionWorld::ConvexResultCallback& callback) {
+        btVector3 castMin, castMax;
+        {
+            // The cast shape's box over its turn, as Bullet finds it.
+            btVector3 linear, angular;
+            btTransformUtil::calculateVelocity(start, end, 1.0f, linear, angular);
+            btTransform turn;
+            turn.setIdentity();
+            turn.setRotation(start.getRotation());
+            shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.0f, castMin, castMax);
+        }
+        std::vector<SweepCandidate>& candidates = sweepCandidates;
+        candidates.clear();
+        SweepCandidates collect(start.getOrigin(), end.getOrigin(), castMin, castMax, &callback,
+                                &candidates);
+        broadphase.rayTest(start.getOrigin(), end.getOrigin(), collect, castMin, castMax);
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const SweepCandidate& x, const SweepCandidate& y) {
+                      if (x.entry != y.entry) return x.entry < y.entry;
+                      return x.object->getBroadphaseHandle()->m_uniqueId <
+                             y.object->getBroadphaseHandle()->m_uniqueId;
+                  });
+        for (const SweepCandidate& c : candidates) {
+            if (callback.m_closestHitFraction == btScalar(0)) break;
+            if (c.entry > callback.m_closestHitFraction) break;  // nothing further can win
+            btCollisionWorld::objectQuerySingle(&shape, start, end, c.object,
+                                                c.object->getCollisionShape(),
+                                                c.object->getWorldTransform(), callback, 0.0f);
+        }
     }
 
     void Overlapping(Vector3 center, float radius, uint32_t layerMask,
@@ -898,7 +994,7 @@ bool PhysicsWorld::Cast(Vector3 origin, float radius, Vector3 direction, Raycast
         SweepCallback callback(from, to, layerMask, &skip);
         btTransform start(btQuaternion::getIdentity(), from);
         btTransform end(btQuaternion::getIdentity(), to);
-        m.world.convexSweepTest(&shape, start, end, callback);
+        m.Sweep(shape, start, end, callback);
         if (!callback.hasHit()) return false;
         object = callback.m_hitCollisionObject;
         point = callback.m_hitPointWorld;

@@ -113,6 +113,55 @@ TEST_F(PhysicsQueryTest, CastsMeetingSeveralCollidersAtOneDistanceHitTheFirstCre
     }
 }
 
+// A cast through a crowd of balls, in every direction, hits the ball the cast sphere meets
+// first (worked out exactly here), at that distance, however many balls lie beyond it, and
+// the wall behind them when it passes between them all.
+TEST_F(PhysicsQueryTest, SphereCastsThroughACrowdHitTheNearestBallEveryWay) {
+    struct Placed {
+        GameObject* go;
+        Vector3 at;
+        float radius;
+    };
+    std::vector<Placed> balls;
+    for (int ring = 1; ring <= 4; ++ring)
+        for (int k = 0; k < 6 * ring; ++k) {
+            const float angle = 6.2831853f * (k + 0.37f * ring) / (6.0f * ring);
+            const Vector3 at{2.3f * ring * std::cos(angle), 2.3f * ring * std::sin(angle), 0};
+            const float radius = 0.3f + 0.05f * ((k + ring) % 4);
+            balls.push_back({Ball("ball", at, radius), at, radius});
+        }
+    GameObject* wall = Wall("wall", {0, 0, 0}, {60, 60, 1});
+    wall->transform->SetPosition({0, 0, 4});  // behind the field, facing the casts from z = 0
+    const float castRadius = 0.25f;
+    for (int step = 0; step < 72; ++step) {
+        for (float lift : {0.0f, 0.45f}) {
+            SCOPED_TRACE(std::to_string(step) + " " + std::to_string(lift));
+            const float a = 6.2831853f * step / 72.0f;
+            Vector3 dir = Vector3(std::cos(a), std::sin(a), lift).normalized();
+            // The nearest centre distance along dir at which the cast sphere touches a ball.
+            float best = std::numeric_limits<float>::infinity();
+            GameObject* want = wall;
+            for (const Placed& b : balls) {
+                const float reach = b.radius + castRadius;
+                const float along = Vector3::Dot(b.at, dir);
+                const float off2 = b.at.sqrMagnitude() - along * along;
+                if (along <= 0.0f || off2 >= reach * reach) continue;
+                const float t = along - std::sqrt(reach * reach - off2);
+                if (t < best) {
+                    best = t;
+                    want = b.go;
+                }
+            }
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::SphereCast(world, {0, 0, 0}, castRadius, dir, hit, 100.0f));
+            EXPECT_EQ(hit.gameObject, want);
+            if (want != wall) {
+                EXPECT_NEAR(hit.distance, best, 2e-3f);
+            }
+        }
+    }
+}
+
 TEST_F(PhysicsQueryTest, RayCastHitsSurfacesAndIgnoresTheIgnoreRaycastLayer) {
     GameObject* near = Ball("near", {3, 0, 0}, 0.5f);
     GameObject* far = Wall("far", {10, 0, 0}, {1, 10, 1});
