@@ -204,3 +204,38 @@ TEST(SceneTest, LookupsByTypeGiveTheCastsAnswerForEveryKindOfClass) {
 }
 
 }  // namespace
+
+// A system is found by type however often it is asked for, a second one of a type replaces
+// the first, and while the world is torn down one that has gone is found absent, even after
+// it was asked for before.
+namespace {
+
+struct FirstSystem : WorldSystem {};
+bool gSecondSawFirstGone = false;
+struct SecondSystem : WorldSystem {
+    World* world = nullptr;
+    void Added(World& w) override { world = &w; }
+    ~SecondSystem() override { gSecondSawFirstGone = world->GetSystem<FirstSystem>() == nullptr; }
+};
+
+TEST(SceneTest, SystemsAreFoundByTypeAndGoneOnesAreAbsentAtTeardown) {
+    {
+        World world;
+        EXPECT_EQ(world.GetSystem<FirstSystem>(), nullptr);
+        auto* first = world.AddSystem<FirstSystem>();
+        auto* second = world.AddSystem<SecondSystem>();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(world.GetSystem<FirstSystem>(), first);
+            EXPECT_EQ(world.GetSystem<SecondSystem>(), second);
+        }
+    }
+    EXPECT_TRUE(gSecondSawFirstGone);
+
+    World world;
+    world.AddSystem<FirstSystem>();
+    EXPECT_NE(world.GetSystem<FirstSystem>(), nullptr);
+    auto* replacement = world.AddSystem<FirstSystem>();
+    EXPECT_EQ(world.GetSystem<FirstSystem>(), replacement);
+}
+
+}  // namespace

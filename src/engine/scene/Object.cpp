@@ -5,6 +5,7 @@ namespace engine {
 std::vector<ObjectTable::Slot>& ObjectTable::Slots() {
     // Slot 0 is never used, so a zero handle is always none.
     static std::vector<Slot> slots(1);
+    table_ = &slots;
     return slots;
 }
 std::vector<uint32_t>& ObjectTable::FreeList() {

@@ -29,7 +29,10 @@ class ObjectTable {
     static ObjectHandle Allocate(Object* object);
     static void Release(ObjectHandle handle);
     static Object* Resolve(ObjectHandle handle) {
-        const auto& slots = Slots();
+        // Every Ref read comes here: the table is reached through a plain pointer, set the
+        // first time the table is made, rather than a call to the function that makes it.
+        const std::vector<Slot>* table = table_;
+        const auto& slots = table ? *table : Slots();
         if (handle.index >= slots.size()) return nullptr;
         const Slot& s = slots[handle.index];
         return s.generation == handle.generation ? s.object : nullptr;
@@ -45,6 +48,7 @@ class ObjectTable {
         bool used = false;
     };
     static std::vector<Slot>& Slots();
+    static inline const std::vector<Slot>* table_ = nullptr;  // Slots(), once made
     static std::vector<uint32_t>& FreeList();
     static size_t& Live();
 };

@@ -30,6 +30,8 @@ World::~World() {
     // A system going away may still call into the world (a services layer cancelling its
     // work reports it to the trace): each one leaves the index before it is destroyed, so it
     // finds the ones already gone as absent, never as freed memory.
+    tearingDown_ = true;
+    systemSlots_.clear();
     for (auto& s : systems_) {
         for (auto it = systemIndex_.begin(); it != systemIndex_.end(); ++it) {
             if (it->second != s.get()) continue;

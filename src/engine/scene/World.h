@@ -221,14 +221,25 @@ class World {
         auto s = std::make_unique<S>(std::forward<A>(args)...);
         S* raw = s.get();
         systemIndex_[std::type_index(typeid(S))] = raw;
+        systemSlots_.clear();  // a second system of a type replaces the first
         systems_.push_back(std::move(s));
         raw->Added(*this);
         return raw;
     }
     template <class S>
     S* GetSystem() const {
+        // Remembered per type once found (the index compares type names): components ask
+        // for their systems many times a frame.
+        static const size_t slot = NextTypeSlot();
+        if (slot < systemSlots_.size() && systemSlots_[slot])
+            return static_cast<S*>(systemSlots_[slot]);
         auto it = systemIndex_.find(std::type_index(typeid(S)));
-        return it == systemIndex_.end() ? nullptr : static_cast<S*>(it->second);
+        if (it == systemIndex_.end()) return nullptr;
+        if (!tearingDown_) {
+            if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1, nullptr);
+            systemSlots_[slot] = it->second;
+        }
+        return static_cast<S*>(it->second);
     }
 
     void RequestQuit() { quitRequested_ = true; }
@@ -339,6 +350,8 @@ class World {
 
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     std::map<std::type_index, WorldSystem*> systemIndex_;
+    mutable std::vector<WorldSystem*> systemSlots_;  // GetSystem's answers, by type slot
+    bool tearingDown_ = false;  // systems are leaving: GetSystem reads the index only
 };
 
 }  // namespace engine
