@@ -28,13 +28,15 @@ float GridLayoutGroup::PreferredHeight(float width, int childCount) const {
 }
 
 void GridLayoutGroup::Arrange(const Rect& rect) {
-    std::vector<RectTransform*> cells;
-    for (Transform* child : transform->children()) {
-        if (!child->gameObject->activeSelf()) continue;
-        if (RectTransform* rt = child->gameObject->GetComponent<RectTransform>())
-            cells.push_back(rt);
-    }
-    int n = static_cast<int>(cells.size());
+    // The cells are the active children with a rectangle, counted first and then placed in a
+    // second walk, so that a layout, made every frame, allocates nothing.
+    auto cellOf = [](Transform* child) -> RectTransform* {
+        if (!child->gameObject->activeSelf()) return nullptr;
+        return child->gameObject->GetComponent<RectTransform>();
+    };
+    int n = 0;
+    for (Transform* child : transform->children())
+        if (cellOf(child)) ++n;
     int cols = ColumnCount(rect.width, n);
     float left = paddingLeft;
     if (centerHorizontally) {
@@ -42,9 +44,12 @@ void GridLayoutGroup::Arrange(const Rect& rect) {
         float block = used * cellSize.x + (used - 1) * spacing.x;
         left = paddingLeft + (rect.width - paddingLeft - paddingRight - block) * 0.5f;
     }
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    for (Transform* child : transform->children()) {
+        RectTransform* rt = cellOf(child);
+        if (!rt) continue;
         int col = i % cols, row = i / cols;
-        RectTransform* rt = cells[static_cast<size_t>(i)];
+        ++i;
         rt->anchorMin = rt->anchorMax = {0.0f, 1.0f};
         rt->sizeDelta = cellSize;
         // Positions are of the pivot, measured from the top-left anchor.
