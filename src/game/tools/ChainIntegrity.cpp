@@ -29,7 +29,9 @@ ChainIntegrity::Worst ChainIntegrity::Measure(engine::World& world) {
         float x, y, z, d;
         const BallController* ball;
     };
-    std::vector<Item> items;
+    // Measured every frame of a run: the list keeps its storage from frame to frame.
+    thread_local std::vector<Item> items;
+    items.clear();
     for (const BallController* b : BallRegistry::Of(world).balls()) {
         if (!Settled(*b)) continue;
         const engine::Vector3 p = b->transform->position();
