@@ -3,10 +3,9 @@
 // machine's load falls on both alike.
 //   node bench/web-ab.js DIR_A DIR_B [loads]
 'use strict';
-const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { launchBrowser } = require('./web-browser');
 const { serve } = require('../tests/web/server');
 
 const [dirA, dirB] = process.argv.slice(2, 4).map((d) => path.resolve(d));
@@ -21,13 +20,7 @@ async function main() {
   console.log(`load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
   const servers = await Promise.all([dirA, dirB].map((d) => serve(d, 0, '127.0.0.1', { isolated: true })));
   const bases = servers.map((s) => `http://127.0.0.1:${s.address().port}/`);
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'beadline-ab-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.BEADLINE_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profile,
-    args: ['--no-sandbox', '--mute-audio', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-  });
+  const browser = await launchBrowser('ab');
   const first = [[], []], ready = [[], []], main = [[], []];
   try {
     const ctx = browser.defaultBrowserContext();
@@ -47,9 +40,8 @@ async function main() {
       }
     }
   } finally {
-    await browser.close();
+    await browser.closeAndClean();
     servers.forEach((s) => s.close());
-    fs.rmSync(profile, { recursive: true, force: true });
   }
   ['A', 'B'].forEach((name, k) => console.log(`${name}: first frame median ${median(first[k]).toFixed(0)} ms, ` +
     `runtime ready ${median(ready[k]).toFixed(0)} ms, main() to the first frame ${median(main[k]).toFixed(0)} ms ` +

@@ -19,7 +19,7 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { execFileSync } = require('child_process');
-const puppeteer = require('puppeteer-core');
+const { launchBrowser } = require('./web-browser');
 const { serve } = require('../tests/web/server');
 
 const root = path.resolve(__dirname, '..');
@@ -101,13 +101,7 @@ async function main() {
   // fraction of a millisecond.
   const server = await serve(webDir, 0, '127.0.0.1', { isolated: true });
   const base = `http://127.0.0.1:${server.address().port}/`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'beadline-measure-profile-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.BEADLINE_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profile,
-    args: ['--no-sandbox', '--mute-audio', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-  });
+  const browser = await launchBrowser('measure');
   try {
     // --- time to the first drawn frame, warm cache ---
     if (only.includes('first')) {
@@ -170,9 +164,8 @@ async function main() {
         `${nat.length ? median(nat).toFixed(3) : '?'} (${list(nat, 3)}); ratio ${ratio.toFixed(2)} (goal: at most 2)`);
     }
   } finally {
-    await browser.close();
+    await browser.closeAndClean();
     server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
 }
 

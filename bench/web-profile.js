@@ -11,7 +11,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { launchBrowser } = require('./web-browser');
 const { serve } = require('../tests/web/server');
 
 const root = path.resolve(__dirname, '..');
@@ -65,13 +65,7 @@ async function main() {
   console.log(`load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
   const server = await serve(webDir, 0, '127.0.0.1', { isolated: true });
   const base = `http://127.0.0.1:${server.address().port}/`;
-  const profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'beadline-profile-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.BEADLINE_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profileDir,
-    args: ['--no-sandbox', '--mute-audio', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-  });
+  const browser = await launchBrowser('profile');
   const self = new Map(), total = new Map();
   try {
     const ctx = browser.defaultBrowserContext();
@@ -98,9 +92,8 @@ async function main() {
       await page.close();
     }
   } finally {
-    await browser.close();
+    await browser.closeAndClean();
     server.close();
-    fs.rmSync(profileDir, { recursive: true, force: true });
   }
   const show = (title, m) => {
     console.log(title);
