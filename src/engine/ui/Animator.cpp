@@ -139,9 +139,9 @@ void Animator::LateUpdate() {
     if (!restCaptured_) CaptureRestPose();
     // Triggers first: the first transition that matches wins.
     for (const Transition& tr : transitions) {
-        if (!triggers_.count(tr.trigger)) continue;
+        if (!IsTriggerSet(tr.trigger)) continue;
         if (!tr.from.empty() && tr.from != current_) continue;
-        triggers_.erase(tr.trigger);
+        ResetTrigger(tr.trigger);
         if (tr.to == current_ && !tr.canTransitionToSelf) continue;
         Enter(tr.to);
         return;  // the new state starts counting next frame

@@ -1,6 +1,7 @@
 #pragma once
-#include <set>
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/Vector3.h"
@@ -64,9 +65,16 @@ class Animator : public Component {
     void AddTransition(std::string trigger, std::string to, std::string from = "",
                        bool canTransitionToSelf = false);
 
-    void SetTrigger(const std::string& name) { triggers_.insert(name); }
-    void ResetTrigger(const std::string& name) { triggers_.erase(name); }
-    bool IsTriggerSet(const std::string& name) const { return triggers_.count(name) != 0; }
+    void SetTrigger(std::string_view name) {
+        if (!IsTriggerSet(name)) triggers_.emplace_back(name);
+    }
+    void ResetTrigger(std::string_view name) {
+        auto it = std::find(triggers_.begin(), triggers_.end(), name);
+        if (it != triggers_.end()) triggers_.erase(it);
+    }
+    bool IsTriggerSet(std::string_view name) const {
+        return std::find(triggers_.begin(), triggers_.end(), name) != triggers_.end();
+    }
     void Play(const std::string& stateName);
 
     const std::string& currentState() const { return current_; }
@@ -86,7 +94,9 @@ class Animator : public Component {
     void Enter(const std::string& name);
     void Apply(const AnimState& s, float t);
 
-    std::set<std::string> triggers_;
+    // The few triggers set, in a list that keeps its storage: a screen that sets the same
+    // trigger every frame (and a transition that takes it) allocates nothing.
+    std::vector<std::string> triggers_;
     std::string current_;
     float stateTime_ = 0.0f;
     Vector3 restScale_ = Vector3::one();

@@ -46,8 +46,13 @@ class Shadows {
   public:
     static constexpr int kSlices = 256;
 
-    Shadows(const std::vector<BallController*>& balls, Vector3 from, uint32_t layerMask)
-        : from_(from) {
+    // Sorts the balls in again; the lists keep their storage from one choice to the next.
+    void Rebuild(const engine::ObjectsOfType<BallController>& balls, Vector3 from,
+                 uint32_t layerMask) {
+        from_ = from;
+        blockers_.clear();
+        for (auto& slice : slices_)
+            slice.clear();
         for (BallController* b : balls) {
             if (!IsChainBall(*b)) continue;
             auto* collider = b->GetComponent<engine::SphereCollider>();
@@ -110,7 +115,7 @@ class Shadows {
                         static_cast<int>(std::ceil(2.0f * half / 6.2831853f * kSlices)) + 1);
     }
 
-    Vector3 from_;
+    Vector3 from_{};
     std::vector<Blocker> blockers_;
     std::array<std::vector<uint32_t>, kSlices> slices_;
 };
@@ -184,10 +189,12 @@ bool Autoplay::ChooseTarget(engine::World& world, PlayerController& player, engi
     int bestScore = -1;
     float bestTie = 0.0f;
     bool found = false;
-    const std::vector<BallController*> balls = world.FindObjectsOfType<BallController>();
+    const auto balls = world.FindObjectsOfType<BallController>();
     // One cast per ball the shooter may see; a ball another ball certainly hides is left out
     // without one (its cast could only have met the other ball), so the choice is the same.
-    const Shadows shadows(balls, from, player.layer);
+    // Kept across choices (and bots: it is rebuilt each time) so that choosing allocates nothing.
+    static thread_local Shadows shadows;
+    shadows.Rebuild(balls, from, player.layer);
     // A slip: this time any ball in sight will do, whatever its colour.
     const bool slip = mistakeChance > 0.0 && random.Range(0.0f, 1.0f) < mistakeChance;
     for (BallController* b : balls) {
