@@ -381,16 +381,7 @@ void BallController::AbandonPullBack() {
     // pull-back ends here and the hit resolves instead of waiting for an arrival that cannot
     // come.
     engine::Log::Warning("A pull-back ended without meeting the chain behind");
-    pullBackTarget_ = nullptr;
-    isMoveBack = false;
-    MoveBack(false);
-    isMovingBack = false;
-    PlayerController* shooter = Shooter();
-    if (shooter)
-        shooter->StopMoveBack();
-    else
-        PlayerController::FinishMoveBack.Raise();
-    if (shooter) shooter->EndMoveBack();
+    EndPullBackWhereItStands(nullptr);
 }
 
 void BallController::IncreaseWayPoint(engine::Transform* objectToMove, int id) {
