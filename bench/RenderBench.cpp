@@ -134,3 +134,19 @@ BENCHMARK(BM_RenderPlayFrame)
     ->UseRealTime();
 
 }  // namespace
+
+namespace {
+
+// Painting one level background at the size the game paints it (540 x 960): the first frame
+// that shows a level, or the picture taken when a run is lost, pays for it once.
+void BM_PaintBackground(benchmark::State& state) {
+    const auto style = static_cast<beadline::BuiltinArt::BackgroundStyle>(state.range(0));
+    for (auto _ : state) {
+        auto tex = beadline::BuiltinArt::Background(style, Color::FromHex(0x2B3A67),
+                                                    Color::FromHex(0x0E1428), 540, 960);
+        benchmark::DoNotOptimize(tex->data());
+    }
+}
+BENCHMARK(BM_PaintBackground)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -129,9 +129,12 @@ engine::Routine ScreenshotSharer::CRCaptureScreenshot() {
     camera->targetTexture = previous;
     std::shared_ptr<engine::Texture> pixels = renderer->ReadPixels(target);
     if (!pixels) co_return;
+    // The first capture keeps the pixels as read; later ones copy into that same picture, so
+    // whoever shows it sees the newest.
     if (!capturedScreenshot_)
-        capturedScreenshot_ = engine::Texture::Create(target->width(), target->height());
-    CopyShared(*pixels, *capturedScreenshot_);
+        capturedScreenshot_ = std::move(pixels);
+    else
+        CopyShared(*pixels, *capturedScreenshot_);
     Trace::Emit(
         world(), "Screenshot",
         {{"width", capturedScreenshot_->width()}, {"height", capturedScreenshot_->height()}});

@@ -50,8 +50,12 @@ void Texture::MakeNow() const {
     const size_t bytes = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
     if (made && made.get() != this && made->width_ == width_ && made->height_ == height_) {
         made->Realize();
-        pixels_ = std::move(made->pixels_);
-        made->pixels_.assign(bytes, 0);
+        // A picture only this maker holds gives up its pixels; one that others also hold
+        // (a cached picture) keeps them and lends a copy.
+        if (made.use_count() == 1)
+            pixels_ = std::move(made->pixels_);
+        else
+            pixels_ = made->pixels_;
     } else {
         if (made && made.get() != this)
             Log::Error("a deferred picture was not made at its size (" + std::to_string(width_) +

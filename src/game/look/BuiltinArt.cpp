@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/app/Parallel.h"
+
 namespace beadline {
 
 using engine::Color;
@@ -69,6 +71,18 @@ float Hash(int x, int y) {
     uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+// std::fmod for a >= 0 and s > 0, bit for bit, without the library call: in double, the
+// quotient's multiple of s and the difference are exact, and so is the one correction a
+// rounded quotient may need.
+float FmodAbove0(float a, float s) {
+    const double q = std::floor(static_cast<double>(a) / static_cast<double>(s));
+    double r = static_cast<double>(a) - q * static_cast<double>(s);
+    if (r < 0.0)
+        r += s;
+    else if (r >= s)
+        r -= s;
+    return static_cast<float>(r);
 }
 float Noise(float x, float y) {
     int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
@@ -368,69 +382,106 @@ std::shared_ptr<Texture> BuiltinArt::CoinNow() {
 std::shared_ptr<Texture> BuiltinArt::BackgroundNow(BackgroundStyle style, Color top, Color bottom,
                                                    int width, int height) {
     // Every pixel is opaque and written once: straight into the texture's bytes, rounded as a
-    // canvas would (a start screen paints one at the window's size).
+    // canvas would (a start screen paints one at the window's size). A level's first frame
+    // and the picture taken when a run is lost wait for it, so whatever depends only on the
+    // column or only on the row is worked out once; each pixel still gets the very same sums.
     auto tex = Texture::Create(width, height);
     uint8_t* out = tex->data();
     auto byte = [](float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); };
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    for (int y = 0; y < height; ++y) {
-        float t = y / h;
-        Color row = Mix(top, bottom, t);
-        for (int x = 0; x < width; ++x) {
-            float u = x / w, v = t;
-            float pattern = 0.0f;
+    const size_t columns = static_cast<size_t>(width);
+    std::vector<float> u(columns), vx2(columns);
+    // Per column and row parity (the dot and hex grids shift every other row).
+    std::vector<float> shifted[2] = {std::vector<float>(columns), std::vector<float>(columns)};
+    for (int x = 0; x < width; ++x) {
+        u[x] = x / w;
+        const float vx = u[x] - 0.5f;
+        vx2[x] = vx * vx;
+    }
+    float s = 1.0f;
+    if (style == BackgroundStyle::Dots) {
+        s = w / 9.0f;
+        for (int odd = 0; odd < 2; ++odd)
+            for (int x = 0; x < width; ++x) {
+                const float px = FmodAbove0(x + odd * s * 0.5f, s) - s * 0.5f;
+                shifted[odd][x] = px * px;
+            }
+    } else if (style == BackgroundStyle::Stripes) {
+        s = w / 7.0f;
+    } else if (style == BackgroundStyle::Hexes) {
+        s = w / 8.0f;
+        for (int odd = 0; odd < 2; ++odd)
+            for (int x = 0; x < width; ++x) {
+                const float ox = x / s + odd * 0.5f;
+                shifted[odd][x] = std::fabs(ox - std::floor(ox) - 0.5f);
+            }
+    }
+    // Rows are painted in blocks side by side; each pixel depends only on its own place.
+    engine::ParallelBlocks(height, 64, [&](int firstRow, int endRow) {
+        std::vector<float> pattern(columns);
+        for (int y = firstRow; y < endRow; ++y) {
+            const float t = y / h, v = t;
+            const Color row = Mix(top, bottom, t);
             switch (style) {
                 case BackgroundStyle::Dots: {
-                    float s = w / 9.0f;
-                    float px =
-                        std::fmod(x + (static_cast<int>(y / s) % 2) * s * 0.5f, s) - s * 0.5f;
-                    float py = std::fmod(static_cast<float>(y), s) - s * 0.5f;
-                    float d = std::sqrt(px * px + py * py);
-                    pattern = Clamp01((s * 0.12f - d) + 0.5f) * 0.6f;
+                    const std::vector<float>& px2 = shifted[static_cast<int>(y / s) % 2];
+                    const float py = FmodAbove0(static_cast<float>(y), s) - s * 0.5f;
+                    const float py2 = py * py;
+                    for (int x = 0; x < width; ++x) {
+                        const float d = std::sqrt(px2[x] + py2);
+                        pattern[x] = Clamp01((s * 0.12f - d) + 0.5f) * 0.6f;
+                    }
                     break;
                 }
-                case BackgroundStyle::Stripes: {
-                    float s = w / 7.0f;
-                    float k = std::fmod(x + y * 0.6f, s) / s;
-                    pattern = SmoothStep(0.45f, 0.5f, k) * (1 - SmoothStep(0.95f, 1.0f, k)) * 0.35f;
+                case BackgroundStyle::Stripes:
+                    for (int x = 0; x < width; ++x) {
+                        const float k = FmodAbove0(x + y * 0.6f, s) / s;
+                        pattern[x] =
+                            SmoothStep(0.45f, 0.5f, k) * (1 - SmoothStep(0.95f, 1.0f, k)) * 0.35f;
+                    }
                     break;
-                }
                 case BackgroundStyle::Hexes: {
-                    float s = w / 8.0f;
-                    float qx = x / s, qy = y / (s * 0.866f);
-                    int row2 = static_cast<int>(std::floor(qy));
-                    float ox = qx + (row2 % 2) * 0.5f;
-                    float fx = ox - std::floor(ox) - 0.5f, fy = qy - row2 - 0.5f;
-                    float edge = std::fmax(std::fabs(fx) * 1.0f,
-                                           std::fabs(fy) * 0.9f + std::fabs(fx) * 0.45f);
-                    pattern = SmoothStep(0.44f, 0.48f, edge) * 0.45f;
+                    const float qy = y / (s * 0.866f);
+                    const int row2 = static_cast<int>(std::floor(qy));
+                    const std::vector<float>& fx = shifted[row2 % 2];
+                    const float fy = std::fabs(qy - row2 - 0.5f) * 0.9f;
+                    for (int x = 0; x < width; ++x) {
+                        const float edge = std::fmax(fx[x] * 1.0f, fy + fx[x] * 0.45f);
+                        pattern[x] = SmoothStep(0.44f, 0.48f, edge) * 0.45f;
+                    }
                     break;
                 }
                 case BackgroundStyle::Waves: {
-                    float wave = std::sin(u * 10.0f + std::sin(v * 7.0f) * 1.5f + v * 30.0f);
-                    pattern = SmoothStep(0.85f, 0.95f, wave) * 0.35f;
+                    const float bend = std::sin(v * 7.0f) * 1.5f, rise = v * 30.0f;
+                    for (int x = 0; x < width; ++x) {
+                        const float wave = std::sin(u[x] * 10.0f + bend + rise);
+                        pattern[x] = SmoothStep(0.85f, 0.95f, wave) * 0.35f;
+                    }
                     break;
                 }
-                case BackgroundStyle::Rays: {
-                    float ang = std::atan2(v - 0.35f, u - 0.5f);
-                    float ray = 0.5f + 0.5f * std::sin(ang * 14.0f);
-                    pattern = SmoothStep(0.6f, 0.7f, ray) * 0.22f;
+                case BackgroundStyle::Rays:
+                    for (int x = 0; x < width; ++x) {
+                        const float ang = std::atan2(v - 0.35f, u[x] - 0.5f);
+                        const float ray = 0.5f + 0.5f * std::sin(ang * 14.0f);
+                        pattern[x] = SmoothStep(0.6f, 0.7f, ray) * 0.22f;
+                    }
                     break;
-                }
             }
             // Vignette and a little grain give depth without drawing the eye off the path.
-            float vx = u - 0.5f, vy = v - 0.45f;
-            float vignette = SmoothStep(0.25f, 0.85f, std::sqrt(vx * vx + vy * vy));
-            float grain = (Hash(x, y) - 0.5f) * 0.025f;
-            Color c = Mix(row, Color::white(), pattern * 0.35f);
-            c = Mix(c, Color::black(), vignette * 0.45f);
-            uint8_t* p = out + (static_cast<size_t>(y) * width + x) * 4;
-            p[0] = byte(c.r + grain);
-            p[1] = byte(c.g + grain);
-            p[2] = byte(c.b + grain);
-            p[3] = 255;
+            const float vy = v - 0.45f, vy2 = vy * vy;
+            uint8_t* p = out + static_cast<size_t>(y) * columns * 4;
+            for (int x = 0; x < width; ++x, p += 4) {
+                const float vignette = SmoothStep(0.25f, 0.85f, std::sqrt(vx2[x] + vy2));
+                const float grain = (Hash(x, y) - 0.5f) * 0.025f;
+                Color c = Mix(row, Color::white(), pattern[x] * 0.35f);
+                c = Mix(c, Color::black(), vignette * 0.45f);
+                p[0] = byte(c.r + grain);
+                p[1] = byte(c.g + grain);
+                p[2] = byte(c.b + grain);
+                p[3] = 255;
+            }
         }
-    }
+    });
     tex->MarkDirty();
     return tex;
 }
