@@ -9,14 +9,13 @@ namespace engine {
 
 namespace {
 
-// Beyond a few blocks the start of each thread costs more than it saves on the pictures this
-// is for (a few milliseconds of painting).
-constexpr unsigned kMaxBlocks = 4;
-
 unsigned Workers() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     return 1;
 #else
+    // Beyond a few blocks the start of each thread costs more than it saves on the pictures
+    // this is for (a few milliseconds of painting).
+    constexpr unsigned kMaxBlocks = 4;
     return std::max(1u, std::min(kMaxBlocks, std::thread::hardware_concurrency()));
 #endif
 }
