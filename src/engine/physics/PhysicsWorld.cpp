@@ -219,6 +219,10 @@ struct ColliderProxy {
     // The sync count at its last change: pairs with a collider that changed since the last
     // step are tested again, all others keep what the last test found.
     uint64_t changedAt = 0;
+    // What the kinds of its touching pairs were last worked out from: its body and the trigger
+    // and kinematic flags, which the game may change at any time.
+    Rigidbody* kindBody = nullptr;
+    uint8_t kindFlags = 0;
 };
 
 namespace {
@@ -429,10 +433,12 @@ struct PhysicsWorld::Impl {
     uint64_t step = 0;
     bool stepping = false;
 
-    uint64_t syncCount = 0;      // moves with every change a sync finds
-    uint64_t lastStepSync = 0;   // syncCount when the last step's detection ran
-    uint64_t bodyStamp = ~0ull;  // body and hierarchy generations at the last body lookup
-    int pairCursor = 0;          // where the next check of broadphase pairs starts
+    uint64_t syncCount = 0;       // moves with every change a sync finds
+    uint64_t lastStepSync = 0;    // syncCount when the last step's detection ran
+    uint64_t departures = 0;      // colliders that left the world so far
+    uint64_t departuresSeen = 0;  // departures when the touching pairs were last walked
+    uint64_t bodyStamp = ~0ull;   // body and hierarchy generations at the last body lookup
+    int pairCursor = 0;           // where the next check of broadphase pairs starts
 
     // Storage kept from step to step, so that a step without news allocates nothing.
     btManifoldArray manifoldScratch;
@@ -580,6 +586,23 @@ struct PhysicsWorld::Impl {
 
     bool ChangedThisStep(const ColliderProxy* p) const { return p->changedAt > lastStepSync; }
 
+    // Whether any collider's body or trigger or kinematic flag differs from what the kinds of
+    // the touching pairs were worked out from; takes the current values as the new reference.
+    // Called at every step that has touching pairs, so that the reference is never older than
+    // the kinds.
+    bool KindInputsChanged() {
+        bool changed = false;
+        for (ColliderProxy* p : active) {
+            const uint8_t flags = static_cast<uint8_t>((p->collider->isTrigger ? 1 : 0) |
+                                                       (p->body && p->body->isKinematic ? 2 : 0));
+            if (p->kindBody == p->body && p->kindFlags == flags) continue;
+            p->kindBody = p->body;
+            p->kindFlags = flags;
+            changed = true;
+        }
+        return changed;
+    }
+
     // Bullet's pair loop. A pair of two colliders that did not change since the last step
     // keeps the contact points that step found (they are what a new test would find); any
     // other pair is tested afresh. Contact points are cleared before every test: Bullet would
@@ -593,7 +616,10 @@ struct PhysicsWorld::Impl {
         ColliderProxy* p0 = ProxyOf(o0);
         ColliderProxy* p1 = ProxyOf(o1);
         if (!p0 || !p1) return;
-        if (pair.m_algorithm && !m.ChangedThisStep(p0) && !m.ChangedThisStep(p1)) return;
+        // Every pair is tested at the step where it appears, since it appears only when one of
+        // its colliders joins or moves; a pair without an algorithm then had its boxes apart,
+        // and stays so while neither collider changes.
+        if (!m.ChangedThisStep(p0) && !m.ChangedThisStep(p1)) return;
         if (pair.m_algorithm) {
             m.manifoldScratch.resize(0);
             pair.m_algorithm->getAllContactManifolds(m.manifoldScratch);
@@ -780,6 +806,7 @@ void PhysicsWorld::Unregister(Collider* collider) {
     m.active.pop_back();
     p->collider = nullptr;
     m.spare.push_back(p);
+    ++m.departures;
     collider->physics_ = nullptr;
     collider->proxy_ = nullptr;
     ++collider->activationSerial_;
@@ -866,8 +893,12 @@ void PhysicsWorld::Step() {
     m.RefreshBodies();
     m.touchedManifolds.clear();
     m.MaintainBroadphase();
-    m.dispatcher.dispatchAllCollisionPairs(m.broadphase.getOverlappingPairCache(),
-                                           m.world.getDispatchInfo(), &m.dispatcher);
+    // With no collider changed since the last step every pair would keep what it has: the
+    // walk over the pairs is skipped (the usual case between frame updates of a still scene).
+    const bool anyChanged = m.syncCount != m.lastStepSync;
+    if (anyChanged)
+        m.dispatcher.dispatchAllCollisionPairs(m.broadphase.getOverlappingPairCache(),
+                                               m.world.getDispatchInfo(), &m.dispatcher);
     m.events.clear();
     m.contacts.clear();
 
@@ -908,9 +939,13 @@ void PhysicsWorld::Step() {
     }
 
     // Every pair touching before: a pair with a changed collider that this step did not find
-    // touching has ended; any other still touches and may have changed its kind.
+    // touching has ended; any other still touches and may have changed its kind. With no
+    // collider changed, none left and no flag or body changed, every pair stays as it is.
     // Erasing moves the last pair into the freed place, so the walk goes from the back.
-    for (size_t i = m.pairs.size(); i-- > 0;) {
+    const bool walkPairs = m.pairs.size() > 0 && (m.KindInputsChanged() || anyChanged ||
+                                                  m.departures != m.departuresSeen);
+    m.departuresSeen = m.departures;
+    for (size_t i = walkPairs ? m.pairs.size() : 0; i-- > 0;) {
         TrackedPair& pair = m.pairs.at(i);
         Collider* a = pair.a.get();
         Collider* b = pair.b.get();

@@ -486,6 +486,87 @@ TEST_F(PhysicsContactTest, FlagChangedWhileTouchingEndsTheOldKindAndBeginsTheNew
     EXPECT_EQ(StepLog(), (Log_{"ball.CollisionEnter(wall)", "wall.CollisionEnter(ball)"}));
 }
 
+TEST_F(PhysicsContactTest, FlagChangesAreSeenWhenNothingMovesAtTheStepOfTheChange) {
+    // Steps where nothing moved do no detection: a flag change must still reach the pair,
+    // whether it came with a move, from a handler, or back to a value the pair had before.
+    GameObject* ball = MakeSphere(world, "ball", {4.2f, 0, 0}, 0.5f, false, Body::Dynamic, &log);
+    MakeBox(world, "wall", {5, 0, 0}, {1, 10, 1}, false, Body::None, &log);
+    Collider* collider = ball->GetComponent<Collider>();
+    EXPECT_EQ(StepLog(), (Log_{"ball.CollisionEnter(wall)", "wall.CollisionEnter(ball)"}));
+    EXPECT_EQ(StepLog(), Log_{});
+
+    // Changed together with a move (still touching), then back with nothing moving.
+    ball->transform->SetPosition({4.3f, 0, 0});
+    collider->isTrigger = true;
+    EXPECT_EQ(StepLog(), (Log_{"ball.CollisionExit(wall)", "wall.CollisionExit(ball)",
+                               "ball.TriggerEnter(wall)", "wall.TriggerEnter(ball)"}));
+    collider->isTrigger = false;
+    EXPECT_EQ(StepLog(), (Log_{"ball.TriggerExit(wall)", "wall.TriggerExit(ball)",
+                               "ball.CollisionEnter(wall)", "wall.CollisionEnter(ball)"}));
+
+    // Changed by a handler after the step's detection, and read at the next step.
+    LogOf(ball)->onCollisionEnter = [](ContactLog& self, const Collision&) {
+        self.GetComponent<Rigidbody>()->isKinematic = true;
+    };
+    ball->transform->SetPosition({2, 0, 0});
+    EXPECT_EQ(StepLog(), (Log_{"ball.CollisionExit(wall)", "wall.CollisionExit(ball)"}));
+    ball->transform->SetPosition({4.2f, 0, 0});
+    EXPECT_EQ(StepLog(), (Log_{"ball.CollisionEnter(wall)", "wall.CollisionEnter(ball)"}));
+    EXPECT_EQ(StepLog(), (Log_{"ball.CollisionExit(wall)", "wall.CollisionExit(ball)"}))
+        << "kinematic against a static wall reports nothing";
+    LogOf(ball)->onCollisionEnter = nullptr;
+    ball->GetComponent<Rigidbody>()->isKinematic = false;
+    EXPECT_EQ(StepLog(), (Log_{"ball.CollisionEnter(wall)", "wall.CollisionEnter(ball)"}));
+}
+
+TEST_F(PhysicsContactTest, SizeFieldsChangedWithoutAMoveAreSeenAtTheNextStep) {
+    // The collider's own fields change silently (no transform moves): the next step reads them.
+    struct Case {
+        const char* name;
+        std::function<void(GameObject*)> grow, shrink;
+    };
+    const Case cases[] = {
+        {"sphere radius", [](GameObject* g) { g->GetComponent<SphereCollider>()->radius = 0.6f; },
+         [](GameObject* g) { g->GetComponent<SphereCollider>()->radius = 0.4f; }},
+        {"sphere centre",
+         [](GameObject* g) {
+             g->GetComponent<SphereCollider>()->center = {0.1f, 0, 0};
+         },
+         [](GameObject* g) {
+             g->GetComponent<SphereCollider>()->center = {-0.1f, 0, 0};
+         }},
+        {"box size",
+         [](GameObject* g) {
+             g->GetComponent<BoxCollider>()->size = {1.2f, 1, 1};
+         },
+         [](GameObject* g) {
+             g->GetComponent<BoxCollider>()->size = {0.8f, 1, 1};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        PhysicsWorld& p = PhysicsWorld::Of(w);
+        Log_ got;
+        const bool box = std::string(c.name) == "box size";
+        // Neighbours 1.02 apart, as a chain's balls: broadphase pairs that do not touch.
+        GameObject* a = box ? MakeBox(w, "a", {0, 0, 0}, {1, 1, 1}, true, Body::Kinematic, &got)
+                            : MakeSphere(w, "a", {0, 0, 0}, 0.5f, true, Body::Kinematic, &got);
+        MakeSphere(w, "b", {1.02f, 0, 0}, 0.5f, true, Body::Kinematic, &got);
+        for (int i = 0; i < 3; ++i)
+            p.Step();
+        EXPECT_EQ(got, Log_{});
+        c.grow(a);
+        p.Step();
+        EXPECT_EQ(got, (Log_{"a.TriggerEnter(b)", "b.TriggerEnter(a)"}));
+        got.clear();
+        p.Step();
+        c.shrink(a);
+        p.Step();
+        EXPECT_EQ(got, (Log_{"a.TriggerExit(b)", "b.TriggerExit(a)"}));
+    }
+}
+
 TEST_F(PhysicsContactTest, WorldScaleAndRotationShapeTheColliders) {
     // Radius 0.5 under a parent scaled (1, -3, 2): the largest absolute component makes it 1.5.
     GameObject* parent = world.CreateGameObject("parent");
