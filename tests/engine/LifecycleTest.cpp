@@ -1,7 +1,9 @@
 // Life-cycle order, Start timing, activation cascades and destroy semantics.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/World.h"
@@ -216,6 +218,88 @@ TEST_F(LifecycleTest, FrameCallbacksReachOverridesThroughBasesAndPrivateOnes) {
     log.clear();
     world.Step();
     EXPECT_EQ(log, (std::vector<std::string>{"a.Fixed", "b.Fixed", "c.Fixed", "b.Late"}));
+}
+
+// Switches another component from inside its own Update.
+struct Switcher : Component {
+    std::function<void()> act;
+    void Update() override {
+        if (gLog) gLog->push_back(gameObject->name() + ".Update");
+        if (act) std::exchange(act, nullptr)();
+    }
+};
+
+// A callback that switches a component on or off decides, by the time the pass reaches that
+// component, whether it is called in the same pass: later ones follow at once, earlier ones
+// from the next frame.
+TEST_F(LifecycleTest, SwitchingComponentsDuringAPassTakesEffectWhereThePassHasNotBeen) {
+    struct Case {
+        const char* name;
+        std::function<void(World&, GameObject* earlier, GameObject* later)> act;
+        std::vector<std::string> same, next;
+    };
+    const std::vector<Case> cases = {
+        {"disable later",
+         [](World&, GameObject*, GameObject* l) { l->GetComponent<Switcher>()->SetEnabled(false); },
+         {"e.Update", "m.Update"},
+         {"e.Update", "m.Update"}},
+        {"deactivate later",
+         [](World&, GameObject*, GameObject* l) { l->SetActive(false); },
+         {"e.Update", "m.Update"},
+         {"e.Update", "m.Update"}},
+        {"destroy later now",
+         [](World& w, GameObject*, GameObject* l) { w.DestroyImmediate(l); },
+         {"e.Update", "m.Update"},
+         {"e.Update", "m.Update"}},
+        {"destroy later at frame end",
+         [](World& w, GameObject*, GameObject* l) { w.Destroy(l); },
+         {"e.Update", "m.Update", "l.Update"},
+         {"e.Update", "m.Update"}},
+        {"disable earlier",
+         [](World&, GameObject* e, GameObject*) { e->GetComponent<Switcher>()->SetEnabled(false); },
+         {"e.Update", "m.Update", "l.Update"},
+         {"m.Update", "l.Update"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        GameObject* e = w.CreateGameObject("e");
+        e->AddComponent<Switcher>();
+        GameObject* m = w.CreateGameObject("m");
+        Switcher* middle = m->AddComponent<Switcher>();
+        GameObject* l = w.CreateGameObject("l");
+        l->AddComponent<Switcher>();
+        w.Step();
+        log.clear();
+        middle->act = [&] { c.act(w, e, l); };
+        w.Step();
+        EXPECT_EQ(log, c.same);
+        log.clear();
+        w.Step();
+        EXPECT_EQ(log, c.next);
+    }
+}
+
+// A started component switched back on by an earlier one in the same pass is called in it;
+// one switched off and on again before the pass reaches it is called once.
+TEST_F(LifecycleTest, StartedComponentSwitchedBackOnDuringAPassIsCalledInIt) {
+    GameObject* e = world.CreateGameObject("e");
+    Switcher* first = e->AddComponent<Switcher>();
+    GameObject* l = world.CreateGameObject("l");
+    Switcher* later = l->AddComponent<Switcher>();
+    GameObject* p = world.CreateGameObject("p");
+    p->AddComponent<Switcher>();
+    world.Step();
+    later->SetEnabled(false);
+    p->SetActive(false);
+    log.clear();
+    first->act = [&] {
+        later->SetEnabled(true);
+        p->SetActive(false);
+        p->SetActive(true);
+    };
+    world.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"e.Update", "l.Update", "p.Update"}));
 }
 
 TEST(TransformTest, HierarchyPoseAndConversions) {

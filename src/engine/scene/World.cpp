@@ -1,6 +1,7 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/log/Log.h"
 
@@ -99,6 +100,7 @@ void World::RegisterComponent(Component* c) {
         if (!(c->callbacks_ & (1 << l))) continue;
         c->frameIndex_[l] = frameLists_[l].size();
         frameLists_[l].push_back(c);
+        frameLive_[l].push_back(0);
     }
     if (deferLifecycle_) loadedDuringScene_.push_back(c);
 }
@@ -111,8 +113,18 @@ void World::UnlistComponent(Component* c) {
     }
     for (int l = 0; l < 3; ++l) {
         std::vector<Component*>& list = frameLists_[l];
-        if (c->frameIndex_[l] < list.size() && list[c->frameIndex_[l]] == c)
+        if (c->frameIndex_[l] < list.size() && list[c->frameIndex_[l]] == c) {
             list[c->frameIndex_[l]] = nullptr;
+            frameLive_[l][c->frameIndex_[l]] = 0;
+        }
+    }
+}
+
+void World::SyncFrameLists(Component* c) {
+    const uint8_t live = c->started_ && c->enableCalled_ && !c->destroyed_;
+    for (int l = 0; l < 3; ++l) {
+        const size_t i = c->frameIndex_[l];
+        if (i < frameLists_[l].size() && frameLists_[l][i] == c) frameLive_[l][i] = live;
     }
 }
 
@@ -242,6 +254,7 @@ void World::DeactivateComponent(Component* c) {
     TouchScene();
     if (!c->enableCalled_) return;
     c->enableCalled_ = false;
+    SyncFrameLists(c);
     c->OnDisable();
 }
 
@@ -309,6 +322,7 @@ void World::DestroyImmediate(Component* c) {
     c->destroyed_ = true;
     if (c->enableCalled_) {
         c->enableCalled_ = false;
+        SyncFrameLists(c);
         c->OnDisable();
     }
     scheduler_.StopAll(c);
@@ -387,6 +401,7 @@ void World::ActivateComponent(Component* c) {
     }
     if (c->enabled_ && !c->enableCalled_ && go->activeInHierarchy_) {
         c->enableCalled_ = true;
+        SyncFrameLists(c);
         c->OnEnable();
         if (!c->destroyed_) QueueStart(c);
     }
@@ -440,6 +455,7 @@ void World::RunStartPass() {
         c->startQueued_ = false;
         if (c->started_ || !c->enableCalled_ || c->destroyed_) continue;
         c->started_ = true;
+        SyncFrameLists(c);
         c->Start();
     }
     startQueue_.clear();
@@ -542,14 +558,17 @@ void World::Compact() {
         behaviours_.resize(w);
         for (int l = 0; l < 3; ++l) {
             std::vector<Component*>& list = frameLists_[l];
+            std::vector<uint8_t>& live = frameLive_[l];
             size_t lw = 0;
             for (size_t r = 0; r < list.size(); ++r) {
                 if (!list[r]) continue;
                 list[lw] = list[r];
+                live[lw] = live[r];
                 list[lw]->frameIndex_[l] = lw;
                 ++lw;
             }
             list.resize(lw);
+            live.resize(lw);
         }
         behavioursDirty_ = false;
     }
@@ -568,15 +587,35 @@ void World::Compact() {
     componentGraveyard_.clear();
 }
 
+namespace {
+
+// The first live entry at or after `i` (or `live.size()`), eight bytes at a time through the
+// long runs of idle entries.
+size_t NextLive(const std::vector<uint8_t>& live, size_t i) {
+    const size_t n = live.size();
+    const uint8_t* bytes = live.data();
+    while (i + 8 <= n) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (word != 0) break;
+        i += 8;
+    }
+    while (i < n && !bytes[i])
+        ++i;
+    return i;
+}
+
+}  // namespace
+
 // One frame callback on every started, enabled component whose class overrides it, in
-// creation order. Components made during the pass join its end, as in the full list.
+// creation order. Components made during the pass join its end, as in the full list. Each
+// entry's state is read when the pass reaches it, so a callback that switches a later
+// component on or off decides whether that one is called in this pass.
 template <class Call>
 void World::RunPass(int list, Call call) {
-    const std::vector<Component*>& components = frameLists_[list];
-    for (size_t i = 0; i < components.size(); ++i) {
-        Component* c = components[i];
-        if (c && c->started_ && c->enableCalled_) call(c);
-    }
+    const std::vector<uint8_t>& live = frameLive_[list];
+    for (size_t i = NextLive(live, 0); i < live.size(); i = NextLive(live, i + 1))
+        call(frameLists_[list][i]);
 }
 
 void World::Step() {

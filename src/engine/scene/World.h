@@ -323,6 +323,12 @@ class World {
     // Per frame callback (FixedUpdate, Update, LateUpdate): the components whose class
     // overrides it, in creation order; null where destroyed.
     std::vector<Component*> frameLists_[3];
+    // Beside each list, one byte per entry: 1 while the component is started and enabled on
+    // an active object (the only ones the pass calls). A pass reads these bytes instead of
+    // every component, so the many pooled, inactive copies of a scene cost it almost nothing.
+    // They must change together with started_ and enableCalled_ (see SyncFrameLists).
+    std::vector<uint8_t> frameLive_[3];
+    void SyncFrameLists(Component* c);
     std::vector<Ref<Component>> startQueue_;
     std::vector<Component*> loadedDuringScene_;
     std::vector<Ref<GameObject>> pendingDestroy_;
