@@ -529,9 +529,71 @@ struct PhysicsWorld::Impl {
             proxy->m_aabbMax = hi;
             return;
         }
-        // Bullet's own path, which also guards against absurdly large boxes. Moving the leaf
-        // searches the trees for its new pairs at once.
-        world.updateSingleAabb(o);
+        // Bullet's own path for what it would refuse (absurdly large boxes of moving objects)
+        // or keep in its second tree; neither happens here.
+        if (!o->isStaticObject() || !proxy->leaf || proxy->stage == btDbvtBroadphase::STAGECOUNT ||
+            broadphase.m_sets[1].m_root || broadphase.m_deferedcollide) {
+            world.updateSingleAabb(o);
+            return;
+        }
+        MoveLeaf(proxy, lo, hi);
+    }
+
+    // Offers the pair cache only the leaves that a moved leaf overlaps now and did not overlap
+    // before: the others have their pair already, since a pair is made whenever two leaves come
+    // to overlap (a leaf is searched for at every insertion and move) and is dropped only once
+    // they are apart. Bullet would look each of them up again.
+    struct NewPairFinder : btDbvt::ICollide {
+        btDbvtBroadphase* broadphase = nullptr;
+        btDbvtVolume before;  // the moved leaf's volume before the move
+        void Process(const btDbvtNode* other, const btDbvtNode* moved) override {
+            if (other == moved) return;
+            ++broadphase->m_newpairs;
+            if (Intersect(before, other->volume)) return;
+            broadphase->m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(other->data),
+                                                        static_cast<btDbvtProxy*>(moved->data));
+        }
+    };
+
+    // btDbvtBroadphase::setAabb for a box that left its leaf, step for step (the leaf reaches
+    // ahead of the motion, or is put where the box is when it jumped), with the search for new
+    // pairs of NewPairFinder.
+    void MoveLeaf(btDbvtProxy* proxy, const btVector3& lo, const btVector3& hi) {
+        btDbvt& tree = broadphase.m_sets[0];
+        btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+        NewPairFinder finder;
+        finder.broadphase = &broadphase;
+        finder.before = proxy->leaf->volume;
+        ++broadphase.m_updates_call;
+        if (Intersect(finder.before, box)) {
+            const btVector3 delta = lo - proxy->m_aabbMin;
+            btVector3 velocity(((proxy->m_aabbMax - proxy->m_aabbMin) / 2) *
+                               broadphase.m_prediction);
+            if (delta[0] < 0) velocity[0] = -velocity[0];
+            if (delta[1] < 0) velocity[1] = -velocity[1];
+            if (delta[2] < 0) velocity[2] = -velocity[2];
+            tree.update(proxy->leaf, box, velocity, gDbvtMargin);  // the box is outside the leaf
+        } else {
+            tree.update(proxy->leaf, box);
+        }
+        ++broadphase.m_updates_done;
+        // The leaf becomes the newest of its stage, as Bullet keeps them.
+        btDbvtProxy*& stage = broadphase.m_stageRoots[proxy->stage];
+        if (proxy->links[0])
+            proxy->links[0]->links[1] = proxy->links[1];
+        else
+            stage = proxy->links[1];
+        if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+        proxy->m_aabbMin = lo;
+        proxy->m_aabbMax = hi;
+        proxy->stage = broadphase.m_stageCurrent;
+        btDbvtProxy*& current = broadphase.m_stageRoots[broadphase.m_stageCurrent];
+        proxy->links[0] = nullptr;
+        proxy->links[1] = current;
+        if (current) current->links[0] = proxy;
+        current = proxy;
+        broadphase.m_needcleanup = true;
+        tree.collideTTpersistentStack(tree.m_root, proxy->leaf, finder);
     }
 
     // What Bullet's pair pass would do, without its staging: Bullet moves every leaf that

@@ -2,6 +2,7 @@
 // handlers change the scene while the calls of one step are being delivered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "PhysicsTestKit.h"
@@ -180,6 +181,37 @@ TEST_F(PhysicsContactTest, EnterAndExitHappenAtTheStepsWhereTheShapesMeetAndPart
     }
     EXPECT_EQ(enterSteps, std::vector<int>{5});  // x = 0.75
     EXPECT_EQ(exitSteps, std::vector<int>{12});  // x = -1: touching only, no longer overlapping
+}
+
+TEST_F(PhysicsContactTest, ABallRollingPastARowMeetsAndLeavesEachInTurn) {
+    // Static triggers at x = 0, 2, ..., 18; a ball of radius 0.61 rolls from -2 in steps of 0.05,
+    // so it touches the one at 2k from step 40k + 18 (x = 2k - 1.1) to step 40k + 62 (x = 2k +
+    // 1.1). Its broadphase leaf moves every few steps and must meet each new neighbour; rolled
+    // twice, the second time after a jump back to the start.
+    for (int k = 0; k < 10; ++k)
+        MakeSphere(world, "row" + std::to_string(k), {2.0f * static_cast<float>(k), 0, 0}, 0.5f,
+                   true, Body::None, &log);
+    GameObject* ball = Sphere("ball", {-2, 0, 0}, 0.61f);
+    std::vector<int> expected, got;
+    for (int k = 0; k < 10; ++k) {
+        expected.push_back(40 * k + 18);
+        expected.push_back(-(40 * k + 63));
+    }
+    // Each one is met before the one before it is left: step order, exits negative.
+    std::sort(expected.begin(), expected.end(),
+              [](int x, int y) { return std::abs(x) < std::abs(y); });
+    for (int lap = 0; lap < 2; ++lap) {
+        SCOPED_TRACE(lap);
+        got.clear();
+        for (int i = 0; i <= 440; ++i) {
+            ball->transform->SetPosition({-2.0f + 0.05f * static_cast<float>(i), 0, 0});
+            for (const std::string& line : StepLog()) {
+                if (line.rfind("ball.TriggerEnter", 0) == 0) got.push_back(i);
+                if (line.rfind("ball.TriggerExit", 0) == 0) got.push_back(-i);
+            }
+        }
+        EXPECT_EQ(got, expected);
+    }
 }
 
 TEST_F(PhysicsContactTest, JumpAcrossAnotherColliderEndsThePair) {
