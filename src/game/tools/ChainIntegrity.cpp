@@ -27,34 +27,76 @@ bool Settled(const BallController& b) {
 ChainIntegrity::Worst ChainIntegrity::Measure(engine::World& world) {
     struct Item {
         float x, y, z, d;
+        uint64_t id;
         const BallController* ball;
+        uint32_t gathered;  // its place in `items`
     };
-    // Measured every frame of a run: the list keeps its storage from frame to frame.
+    // Measured every frame of a run: the lists keep their storage from frame to frame.
     thread_local std::vector<Item> items;
+    thread_local std::vector<Item> sorted;
+    // Last frame's balls in the order they were gathered, and where each one stood in x.
+    thread_local std::vector<const BallController*> lastBalls;
+    thread_local std::vector<uint32_t> lastOrder;
     items.clear();
     for (const BallController* b : BallRegistry::Of(world).balls()) {
         if (!Settled(*b)) continue;
         const engine::Vector3 p = b->transform->position();
-        items.push_back({p.x, p.y, p.z, b->scaleMagnitude, b});
+        items.push_back({p.x, p.y, p.z, b->scaleMagnitude, b->gameObject->GetInstanceID(), b,
+                         static_cast<uint32_t>(items.size())});
     }
-    // A sweep along x: only balls less than a diameter apart in x can overlap.
-    std::sort(items.begin(), items.end(), [](const Item& l, const Item& r) {
-        return l.x < r.x || (l.x == r.x && l.ball->gameObject->GetInstanceID() <
-                                               r.ball->gameObject->GetInstanceID());
-    });
+    // A sweep along x: only balls less than a diameter apart in x can overlap. The order is by
+    // x, then by instance id, so every correct sort gives the same one. Balls move a little
+    // from one frame to the next: when the same balls are gathered as last frame, last
+    // frame's order is nearly right and an insertion sort finishes it in about one pass.
+    const auto before = [](const Item& l, const Item& r) {
+        return l.x < r.x || (l.x == r.x && l.id < r.id);
+    };
+    const bool sameBalls =
+        lastBalls.size() == items.size() &&
+        std::equal(items.begin(), items.end(), lastBalls.begin(),
+                   [](const Item& i, const BallController* b) { return i.ball == b; });
+    sorted.clear();
+    if (sameBalls) {
+        for (uint32_t k : lastOrder)
+            sorted.push_back(items[k]);
+        for (size_t i = 1; i < sorted.size(); ++i) {
+            const Item moving = sorted[i];
+            size_t j = i;
+            for (; j > 0 && before(moving, sorted[j - 1]); --j)
+                sorted[j] = sorted[j - 1];
+            sorted[j] = moving;
+        }
+    } else {
+        sorted = items;
+        std::sort(sorted.begin(), sorted.end(), before);
+    }
+    // Remember where each gathered ball ended up, for the next frame's start.
+    lastBalls.clear();
+    for (const Item& it : items)
+        lastBalls.push_back(it.ball);
+    lastOrder.clear();
+    for (const Item& it : sorted)
+        lastOrder.push_back(it.gathered);
     Worst worst;
-    for (size_t i = 0; i < items.size(); ++i) {
-        for (size_t j = i + 1; j < items.size(); ++j) {
-            const float d = std::max(items[i].d, items[j].d);
-            if (items[j].x - items[i].x >= d) break;
-            const float dx = items[j].x - items[i].x, dy = items[j].y - items[i].y,
-                        dz = items[j].z - items[i].z;
-            const double gap = std::sqrt(double{dx} * dx + double{dy} * dy + double{dz} * dz);
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const Item& a = sorted[i];
+        for (size_t j = i + 1; j < sorted.size(); ++j) {
+            const Item& b = sorted[j];
+            const float d = std::max(a.d, b.d);
+            if (b.x - a.x >= d) break;
+            const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+            const double gap2 = double{dx} * dx + double{dy} * dy + double{dz} * dz;
+            // A pair at least a diameter apart does not overlap, and the worst overlap found
+            // is never below zero. The square of a float is exact in a double and the square
+            // root is correctly rounded, so this rejects exactly the pairs whose overlap
+            // below would come out zero or less.
+            if (gap2 >= double{d} * d) continue;
+            const double gap = std::sqrt(gap2);
             const double overlap = (d - gap) / d;
             if (overlap > worst.overlap) {
                 worst.overlap = overlap;
-                worst.ballA = items[i].ball->gameObject->GetInstanceID();
-                worst.ballB = items[j].ball->gameObject->GetInstanceID();
+                worst.ballA = a.id;
+                worst.ballB = b.id;
             }
         }
     }
