@@ -85,11 +85,13 @@ ChainIntegrity::Worst ChainIntegrity::Measure(engine::World& world) {
             const float d = std::max(a.d, b.d);
             if (b.x - a.x >= d) break;
             const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-            const double gap2 = double{dx} * dx + double{dy} * dy + double{dz} * dz;
             // A pair at least a diameter apart does not overlap, and the worst overlap found
-            // is never below zero. The square of a float is exact in a double and the square
-            // root is correctly rounded, so this rejects exactly the pairs whose overlap
-            // below would come out zero or less.
+            // is never below zero, so such a pair is passed over before any square root. The
+            // square of a float is exact in a double and the square root is correctly
+            // rounded: both tests pass over exactly pairs whose overlap below would come out
+            // zero or less (most pairs close in x lie far apart in y, on a run up the field).
+            if (std::abs(dy) >= d) continue;
+            const double gap2 = double{dx} * dx + double{dy} * dy + double{dz} * dz;
             if (gap2 >= double{d} * d) continue;
             const double gap = std::sqrt(gap2);
             const double overlap = (d - gap) / d;
