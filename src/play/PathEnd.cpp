@@ -18,6 +18,11 @@ using namespace engine;
 
 namespace beadline {
 
+namespace {
+// The distance, in spacings, of no ball at all.
+constexpr float kFar = 1.0e9f;
+}  // namespace
+
 std::shared_ptr<Texture> PathEnd::HoleTexture(int size, Color rim) {
     auto t = Texture::Create(size, size);
     const float c = (size - 1) * 0.5f, r = size * 0.5f;
@@ -88,28 +93,32 @@ void PathEnd::LateUpdate() {
         placedFor_ = path;
         placedPoints_ = n;
     }
-    Warn();
-    if (!pc->plane) return;
-    const float planeZ = pc->plane->transform->position().z;
+    // One pass over the balls: each one's fade, and the front ball's distance to the end for
+    // the warning (measured only while a run is played, as the warning reads it only then).
+    const float planeZ = pc->plane ? pc->plane->transform->position().z : 0.0f;
+    const ToEnd end = Playing() ? MeasureToEnd() : ToEnd{};
+    float front = kFar;
     for (BallController* ball : world().FindObjectsOfType<BallController>()) {
+        if (end.points) front = std::min(front, Spacings(end, toEnd_, *ball));
+        if (!pc->plane) continue;
         auto* sr = ball->GetComponent<SpriteRenderer>();
         if (!sr) continue;
         const float depth = ball->transform->position().z - planeZ;
         const float alpha = depth <= 0.0f ? 1.0f : Mathf::Clamp01(1.0f - depth / fadeDepth);
         if (sr->color.a != alpha) sr->color.a = alpha;
     }
+    Warn(front);
 }
 
 }  // namespace beadline
 
 namespace beadline {
 
-float PathEnd::FrontBallSpacings() const {
-    constexpr float kFar = 1.0e9f;
+PathEnd::ToEnd PathEnd::MeasureToEnd() const {
     const PlayerController* pc = player.get();
-    if (!pc || !pc->path) return kFar;
+    if (!pc || !pc->path) return {};
     const auto* script = pc->path->GetComponent<EditorPathScript>();
-    if (!script || script->pathPoints.empty()) return kFar;
+    if (!script || script->pathPoints.empty()) return {};
     const std::vector<Vector3>& points = script->pathPoints;
     if (measuredFor_ != pc->path.get() || measuredPoints_ != points.size()) {
         toEnd_.assign(points.size(), 0.0f);
@@ -120,28 +129,40 @@ float PathEnd::FrontBallSpacings() const {
     }
     // The run is lost when a ball heads for the last waypoint, that is, once it passes the one
     // before it: that is the end the warning measures to.
-    const size_t lossAt = points.size() >= 2 ? points.size() - 2 : 0;
+    return {&points, pc->path.get(), points.size() >= 2 ? points.size() - 2 : 0};
+}
+
+float PathEnd::Spacings(const ToEnd& end, const std::vector<float>& toEnd,
+                        const BallController& ball) {
+    if (ball.isShootBall || ball.isBoomBall || ball.pathName != end.path) return kFar;
+    if (ball.scaleMagnitude <= 0.0f) return kFar;
+    const std::vector<Vector3>& points = *end.points;
+    // A ball heads for its current waypoint; what lies beyond it is measured along the path.
+    const size_t id = static_cast<size_t>(
+        std::clamp(ball.currentWayPointID, 0, static_cast<int>(points.size()) - 1));
+    const float left = id > end.lossAt ? 0.0f
+                                       : Vector3::Distance(ball.transform->position(), points[id]) +
+                                             toEnd[id] - toEnd[end.lossAt];
+    return left / ball.scaleMagnitude;
+}
+
+float PathEnd::FrontBallSpacings() const {
+    const ToEnd end = MeasureToEnd();
+    if (!end.points) return kFar;
     float best = kFar;
-    for (const BallController* ball : world().FindObjectsOfType<BallController>()) {
-        if (ball->isShootBall || ball->isBoomBall || ball->pathName != pc->path) continue;
-        if (ball->scaleMagnitude <= 0.0f) continue;
-        // A ball heads for its current waypoint; what lies beyond it is measured along the path.
-        const size_t id = static_cast<size_t>(
-            std::clamp(ball->currentWayPointID, 0, static_cast<int>(points.size()) - 1));
-        const float left = id > lossAt
-                               ? 0.0f
-                               : Vector3::Distance(ball->transform->position(), points[id]) +
-                                     toEnd_[id] - toEnd_[lossAt];
-        best = std::min(best, left / ball->scaleMagnitude);
-    }
+    for (const BallController* ball : world().FindObjectsOfType<BallController>())
+        best = std::min(best, Spacings(end, toEnd_, *ball));
     return best;
 }
 
-void PathEnd::Warn() {
+bool PathEnd::Playing() const {
     const PlayerController* pc = player.get();
     const GameManager* gm = GameManager::Instance();
-    const bool playing = pc && gm && gm->GameState() == GameState::Playing && !pc->isDie;
-    inDanger_ = playing && FrontBallSpacings() <= dangerSpacings;
+    return pc && gm && gm->GameState() == GameState::Playing && !pc->isDie;
+}
+
+void PathEnd::Warn(float front) {
+    inDanger_ = Playing() && front <= dangerSpacings;
     if (inDanger_ && time().now() - lastWarning_ >= dangerSoundInterval) {
         lastWarning_ = time().now();
         if (SoundManager* sound = SoundManager::Instance()) sound->PlaySound(sound->danger);

@@ -12,6 +12,7 @@ class Texture;
 
 namespace beadline {
 
+class BallController;
 class PlayerController;
 
 // The end of the track as a place: a hole drawn where the track goes through the play-field
@@ -49,7 +50,23 @@ class PathEnd : public engine::Component {
     // Where the track goes through the plane.
     bool FindMouth(engine::Vector3& mouth) const;
 
-    void Warn();
+    // The path's waypoints ready for measuring balls' distances to the end, or null without a
+    // path to measure along.
+    struct ToEnd {
+        const std::vector<engine::Vector3>* points = nullptr;
+        const engine::GameObject* path = nullptr;
+        size_t lossAt = 0;
+    };
+    ToEnd MeasureToEnd() const;
+    // One ball's distance to the end in its spacings (a large value for one that does not
+    // count: a shot, a bomb, one of another path or one that has shrunk away).
+    static float Spacings(const ToEnd& end, const std::vector<float>& toEnd,
+                          const BallController& ball);
+
+    // `front` is FrontBallSpacings() now; it is only read while a run is played.
+    void Warn(float front);
+    // A run is being played and not yet lost: the only time the warning is given.
+    bool Playing() const;
 
     const void* placedFor_ = nullptr;
     size_t placedPoints_ = 0;
