@@ -8,6 +8,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "play/BallController.h"
@@ -37,6 +38,19 @@ constexpr float kAimReach = 30.0f;
 // How sure the geometry must be before a cast is left out: well above the casts' own error.
 constexpr float kSure = 0.05f;
 
+// The shooter's view is cut into slices of direction, the same for every choice.
+constexpr int kSlices = 256;
+int Slice(float angle) {
+    constexpr float kTurn = 6.2831853f;
+    float t = angle / kTurn;
+    t -= std::floor(t);
+    return std::min(kSlices - 1, static_cast<int>(t * kSlices));
+}
+// How many slices past the first one an angle of `2 * half` reaches into at most.
+int SliceSpan(float half) {
+    return std::min(kSlices, static_cast<int>(std::ceil(2.0f * half / 6.2831853f * kSlices)) + 1);
+}
+
 // The chain balls as seen from the shooter, for telling which balls another ball certainly
 // hides: the aim cast toward a hidden ball meets the other one first, so casting toward it can
 // only fail. Balls are sorted into slices of direction; a ball is entered in every slice its
@@ -44,8 +58,6 @@ constexpr float kSure = 0.05f;
 // the few in that direction's slice.
 class Shadows {
   public:
-    static constexpr int kSlices = 256;
-
     // Sorts the balls in again; the lists keep their storage from one choice to the next.
     void Rebuild(const engine::ObjectsOfType<BallController>& balls, Vector3 from,
                  uint32_t layerMask) {
@@ -104,19 +116,163 @@ class Shadows {
         Vector3 center;
         float reach;
     };
-    static int Slice(float angle) {
-        constexpr float kTurn = 6.2831853f;
-        float t = angle / kTurn;
-        t -= std::floor(t);
-        return std::min(kSlices - 1, static_cast<int>(t * kSlices));
-    }
-    static int SliceSpan(float half) {
-        return std::min(kSlices,
-                        static_cast<int>(std::ceil(2.0f * half / 6.2831853f * kSlices)) + 1);
-    }
 
     Vector3 from_{};
     std::vector<Blocker> blockers_;
+    std::array<std::vector<uint32_t>, kSlices> slices_;
+};
+
+// Everything the aim cast can meet (every collider of the physics world on the aim's layers,
+// not only chain balls), sorted into the same slices, for telling which balls certainly stand
+// in the open: the cast toward such a ball meets nothing before it, so it can only hit it, and
+// casting is left out. A collider is entered in every slice its silhouette reaches, widened by
+// the aim sphere, the margin and a little turn more, so that none that might stand in the way
+// is missed; one that reaches round the shooter is checked for every ball. When what was found
+// is not the whole of the physics world, nothing is taken as clear.
+class Sightlines {
+  public:
+    void Rebuild(engine::World& world, Vector3 from, uint32_t layerMask) {
+        from_ = from;
+        usable_ = false;
+        blockers_.clear();
+        boxes_.clear();
+        around_.clear();
+        for (auto& slice : slices_)
+            slice.clear();
+        const engine::PhysicsWorld* physics = world.GetSystem<engine::PhysicsWorld>();
+        if (!physics) return;
+        size_t inWorld = 0;
+        for (engine::Collider* c : world.FindObjectsOfType<engine::Collider>()) {
+            if (!c->inPhysicsWorld()) continue;
+            ++inWorld;
+            const engine::Collider::WorldShape shape = c->worldShape();
+            const bool sphere = shape.kind == engine::ColliderShape::Sphere;
+            // One the physics world leaves out of queries is left out here only by a cast.
+            if (!std::isfinite(shape.center.x) || !std::isfinite(shape.center.y) ||
+                !std::isfinite(shape.center.z) || !std::isfinite(shape.radius) ||
+                !std::isfinite(shape.halfExtents.x) || !std::isfinite(shape.halfExtents.y) ||
+                !std::isfinite(shape.halfExtents.z) || !std::isfinite(shape.rotation.x) ||
+                !std::isfinite(shape.rotation.y) || !std::isfinite(shape.rotation.z) ||
+                !std::isfinite(shape.rotation.w))
+                return;
+            if (!(layerMask & engine::Layers::Mask(c->gameObject->layer()))) continue;
+            if (!sphere) {
+                // Walls are long and thin: a ball round one would reach over half the field.
+                // Boxes are few and are checked for every ball, as boxes.
+                const engine::Quaternion q = shape.rotation;
+                const float norm = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+                if (!(std::abs(norm - 1.0f) < 1.0e-3f)) return;
+                const engine::Quaternion unit{q.x / norm, q.y / norm, q.z / norm, q.w / norm};
+                const float grow = kAimRadius + kSure;
+                boxes_.push_back({shape.center, engine::Quaternion::Inverse(unit),
+                                  shape.halfExtents + Vector3(grow, grow, grow)});
+                continue;
+            }
+            Blocker k{c, shape.center, shape.radius + kAimRadius};
+            const auto index = static_cast<uint32_t>(blockers_.size());
+            blockers_.push_back(k);
+            const float dx = k.center.x - from.x, dy = k.center.y - from.y;
+            const float flat = std::sqrt(dx * dx + dy * dy);
+            const float wide = k.reach + kSure;
+            if (flat <= 2.0f * wide) {
+                around_.push_back(index);
+                continue;
+            }
+            const float half = std::asin(wide / flat) + kTurnMargin;
+            const int first = Slice(std::atan2(dy, dx) - half), count = SliceSpan(half);
+            for (int i = 0; i <= count; ++i)
+                slices_[static_cast<size_t>((first + i) % kSlices)].push_back(index);
+        }
+        usable_ = inWorld == physics->colliderCount();
+    }
+
+    // True when the aim cast from the shooter toward `at`, the centre of `target` (a sphere
+    // reaching `targetReach` with the aim sphere added), certainly hits it: the cast does not
+    // start inside it, reaches it within `castReach`, and meets nothing else before it.
+    bool Clear(const engine::Collider* target, Vector3 at, float targetReach,
+               float castReach) const {
+        if (!usable_) return false;
+        const float dx = at.x - from_.x, dy = at.y - from_.y;
+        const float flat = std::sqrt(dx * dx + dy * dy);
+        if (!(flat > targetReach + kSure)) return false;
+        const float targetEntry = flat - targetReach;
+        if (!(targetEntry + kSure < castReach)) return false;
+        bool found = false;
+        const Vector3 dir{dx / flat, dy / flat, 0.0f};
+        const Vector3 origin{from_.x, from_.y, at.z};
+        const auto open = [&](uint32_t index) {
+            const Blocker& k = blockers_[index];
+            if (k.collider == target) {
+                found = true;
+                return true;
+            }
+            const Vector3 v = k.center - origin;
+            const float vv = Vector3::Dot(v, v);
+            const float inner = k.reach - kSure, outer = k.reach + kSure;
+            // A ball the cast starts well inside of is one the cast passes over.
+            if (vv < inner * inner) return true;
+            if (!(vv > outer * outer)) return false;
+            const float along = Vector3::Dot(v, dir);
+            if (along <= 0.0f) return true;  // behind the start: the cast moves away from it
+            const float across2 = std::max(0.0f, vv - along * along);
+            if (across2 >= outer * outer) return true;
+            return along - std::sqrt(outer * outer - across2) > targetEntry + kSure;
+        };
+        // The stretch of the cast up to (a little past) where it meets the target: a box whose
+        // widened self it does not cross is not met before.
+        const Vector3 stop = origin + dir * (targetEntry + kSure);
+        for (const Box& box : boxes_)
+            if (Crosses(box, origin, stop)) return false;
+        for (uint32_t index : around_)
+            if (!open(index)) return false;
+        for (uint32_t index : slices_[static_cast<size_t>(Slice(std::atan2(dy, dx)))])
+            if (!open(index)) return false;
+        // The target itself must have been among them, or what was gathered is not the world.
+        return found;
+    }
+
+  private:
+    // Well above the error of the angles worked out in float.
+    static constexpr float kTurnMargin = 2.0e-3f;
+    struct Blocker {
+        const engine::Collider* collider;
+        Vector3 center;
+        float reach;  // the sphere's radius and the aim sphere's
+    };
+
+    // A box on its own axes, grown by the aim sphere and the margin on every side.
+    struct Box {
+        Vector3 center;
+        engine::Quaternion toLocal;
+        Vector3 half;
+    };
+    // Whether the segment from `a` to `b` enters the grown box (or touches it). Everything
+    // here is finite: boxes that are not are refused when gathered, and so are targets.
+    static bool Crosses(const Box& box, Vector3 a, Vector3 b) {
+        const Vector3 p = box.toLocal * (a - box.center), q = box.toLocal * (b - box.center);
+        const float from[3] = {p.x, p.y, p.z}, to[3] = {q.x, q.y, q.z},
+                    half[3] = {box.half.x, box.half.y, box.half.z};
+        float enter = 0.0f, leave = 1.0f;
+        for (int i = 0; i < 3; ++i) {
+            const float d = to[i] - from[i];
+            if (d == 0.0f) {
+                if (std::abs(from[i]) > half[i]) return false;
+                continue;
+            }
+            float t0 = (-half[i] - from[i]) / d, t1 = (half[i] - from[i]) / d;
+            if (t0 > t1) std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+            if (enter > leave) return false;
+        }
+        return true;
+    }
+
+    Vector3 from_{};
+    bool usable_ = false;
+    std::vector<Box> boxes_;
+    std::vector<Blocker> blockers_;
+    std::vector<uint32_t> around_;
     std::array<std::vector<uint32_t>, kSlices> slices_;
 };
 
@@ -195,6 +351,11 @@ bool Autoplay::ChooseTarget(engine::World& world, PlayerController& player, engi
     // Kept across choices (and bots: it is rebuilt each time) so that choosing allocates nothing.
     static thread_local Shadows shadows;
     shadows.Rebuild(balls, from, player.layer);
+    // And a ball certainly in the open is taken as hit without one. The first cast is always
+    // made: it brings the physics world up to date with the scene, as it always did.
+    static thread_local Sightlines sightlines;
+    sightlines.Rebuild(world, from, player.layer);
+    bool castMade = false;
     // A slip: this time any ball in sight will do, whatever its colour.
     const bool slip = mistakeChance > 0.0 && random.Range(0.0f, 1.0f) < mistakeChance;
     for (BallController* b : balls) {
@@ -204,17 +365,26 @@ bool Autoplay::ChooseTarget(engine::World& world, PlayerController& player, engi
         d.z = 0.0f;
         float dist = d.magnitude();
         if (dist < 1.0f) continue;
+        bool clear = false;
         if (auto* collider = b->GetComponent<engine::SphereCollider>()) {
             const engine::Collider::WorldShape shape = collider->worldShape();
-            if (shape.center == at && shadows.Hidden(at, shape.radius + kAimRadius)) continue;
+            if (shape.center == at) {
+                if (shadows.Hidden(at, shape.radius + kAimRadius)) continue;
+                clear =
+                    castMade && sightlines.Clear(collider, at, shape.radius + kAimRadius,
+                                                 std::min(kAimReach, engine::Physics::MaxDistance));
+            }
         }
         // Only a ball the shot can reach straight: the first thing the aim cast meets.
-        engine::RaycastHit hit;
-        Vector3 dir = d / dist;
-        if (!engine::Physics::SphereCast(world, Vector3(from.x, from.y, at.z), kAimRadius, dir, hit,
-                                         kAimReach, player.layer))
-            continue;
-        if (hit.gameObject != b->gameObject) continue;
+        if (!clear) {
+            engine::RaycastHit hit;
+            Vector3 dir = d / dist;
+            castMade = true;
+            if (!engine::Physics::SphereCast(world, Vector3(from.x, from.y, at.z), kAimRadius, dir,
+                                             hit, kAimReach, player.layer))
+                continue;
+            if (hit.gameObject != b->gameObject) continue;
+        }
         int score = 0;
         if (slip) {
             // Every ball in sight ties; the tie-break below picks one at random.
