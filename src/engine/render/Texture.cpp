@@ -26,17 +26,21 @@ Texture::Texture(int width, int height)
       id_(gNextTextureId.fetch_add(1)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
 
+Texture::Texture(int width, int height, NoPixelsYet)
+    : width_(width < 1 ? 1 : width),
+      height_(height < 1 ? 1 : height),
+      id_(gNextTextureId.fetch_add(1)) {}
+
 std::shared_ptr<Texture> Texture::Create(int width, int height) {
     return std::make_shared<Texture>(width, height);
 }
 
 std::shared_ptr<Texture> Texture::Deferred(int width, int height,
                                            std::function<std::shared_ptr<Texture>()> make) {
-    auto t = std::make_shared<Texture>(width, height);
-    if (!make) return t;
-    // The pixels are allocated only when made: an unseen picture costs no memory either.
-    t->pixels_.clear();
-    t->pixels_.shrink_to_fit();
+    if (!make) return std::make_shared<Texture>(width, height);
+    // The pixels are allocated only when made: an unseen picture costs no memory (nor the
+    // time of clearing it) either.
+    auto t = std::make_shared<Texture>(width, height, NoPixelsYet{});
     t->make_ = std::move(make);
     return t;
 }

@@ -36,6 +36,15 @@ class Texture {
                                              std::function<std::shared_ptr<Texture>()> make);
 
     Texture(int width, int height);
+
+  private:
+    struct NoPixelsYet {
+        explicit NoPixelsYet() = default;
+    };
+
+  public:
+    // For Deferred: the size without the pixels, which its maker provides.
+    Texture(int width, int height, NoPixelsYet);
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 

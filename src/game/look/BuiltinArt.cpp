@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "engine/app/Parallel.h"
@@ -566,8 +567,30 @@ std::shared_ptr<Texture> BuiltinArt::Coin() {
 
 std::shared_ptr<Texture> BuiltinArt::Background(BackgroundStyle style, Color top, Color bottom,
                                                 int width, int height) {
-    return Texture::Deferred(width, height,
-                             [=] { return BackgroundNow(style, top, bottom, width, height); });
+    // Every level's picture shows the same background at the same size: while one such
+    // picture is alive, asking again shares it, so it is painted and uploaded once. Nothing
+    // is kept alive by the cache itself.
+    struct Key {
+        BackgroundStyle style;
+        Color top, bottom;
+        int width, height;
+        bool operator==(const Key& o) const {
+            return style == o.style && top == o.top && bottom == o.bottom && width == o.width &&
+                   height == o.height;
+        }
+    };
+    static std::mutex guard;
+    static std::vector<std::pair<Key, std::weak_ptr<Texture>>> painted;
+    const Key key{style, top, bottom, width, height};
+    std::lock_guard<std::mutex> lock(guard);
+    std::erase_if(painted, [](const auto& entry) { return entry.second.expired(); });
+    for (const auto& [k, picture] : painted)
+        if (k == key)
+            if (auto shared = picture.lock()) return shared;
+    auto tex = Texture::Deferred(width, height,
+                                 [=] { return BackgroundNow(style, top, bottom, width, height); });
+    painted.emplace_back(key, tex);
+    return tex;
 }
 
 std::shared_ptr<Texture> BuiltinArt::Panel(int width, int height, int radius, Color fill,
