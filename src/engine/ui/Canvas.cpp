@@ -24,9 +24,67 @@ float Canvas::scaleFactor() const {
 }
 
 bool Canvas::nested() const {
+    // Only the ancestors matter: the generations tell whether they changed.
+    if (gameObject->activeInHierarchy() && plan_.scene == World::SceneGeneration() &&
+        plan_.hierarchy == Transform::HierarchyGeneration())
+        return plan_.nested;
     for (Transform* p = transform->parent(); p; p = p->parent())
         if (p->gameObject->GetComponent<Canvas>()) return true;
     return false;
+}
+
+const std::vector<Canvas::Node>* Canvas::CurrentPlan() const {
+    if (!gameObject->activeInHierarchy()) return nullptr;
+    if (plan_.scene != World::SceneGeneration() ||
+        plan_.hierarchy != Transform::HierarchyGeneration() || !PlanMatchesTree())
+        BuildPlan();
+    return &plan_.nodes;
+}
+
+bool Canvas::PlanMatchesTree() const {
+    for (const Node& n : plan_.nodes) {
+        const std::vector<Transform*>& kids = n.transform->children();
+        if (kids.size() != n.kidCount ||
+            !std::equal(kids.begin(), kids.end(), plan_.kids.begin() + n.firstKid))
+            return false;
+    }
+    return !plan_.nodes.empty();
+}
+
+void Canvas::BuildPlan() const {
+    plan_.nodes.clear();
+    plan_.graphics.clear();
+    plan_.kids.clear();
+    plan_.nested = false;
+    for (Transform* p = transform->parent(); p && !plan_.nested; p = p->parent())
+        plan_.nested = p->gameObject->GetComponent<Canvas>() != nullptr;
+    PlanSubtree(transform, 0);
+    plan_.scene = World::SceneGeneration();
+    plan_.hierarchy = Transform::HierarchyGeneration();
+}
+
+void Canvas::PlanSubtree(Transform* t, uint32_t parent) const {
+    GameObject* go = t->gameObject;
+    const uint32_t at = static_cast<uint32_t>(plan_.nodes.size());
+    Node n{};
+    n.transform = t;
+    n.gameObject = go;
+    n.rect = go->GetComponent<RectTransform>();
+    n.grid = go->GetComponent<GridLayoutGroup>();
+    n.group = go->GetComponent<CanvasGroup>();
+    n.mask = go->GetComponent<RectMask2D>();
+    n.parent = parent;
+    n.firstGraphic = static_cast<uint32_t>(plan_.graphics.size());
+    go->ForEachComponent<Graphic>([&](Graphic* g) { plan_.graphics.push_back(g); });
+    n.graphicCount = static_cast<uint32_t>(plan_.graphics.size()) - n.firstGraphic;
+    n.firstKid = static_cast<uint32_t>(plan_.kids.size());
+    n.kidCount = static_cast<uint32_t>(t->children().size());
+    plan_.kids.insert(plan_.kids.end(), t->children().begin(), t->children().end());
+    plan_.nodes.push_back(n);
+    // Inactive children are left out: switching one on moves the scene generation.
+    for (Transform* child : t->children())
+        if (child->gameObject->activeSelf()) PlanSubtree(child, at);
+    plan_.nodes[at].end = static_cast<uint32_t>(plan_.nodes.size());
 }
 
 Rect Canvas::rootRect() const {
@@ -60,7 +118,34 @@ void Canvas::Layout() {
         }
         rt->SetRect(root);
     }
-    LayoutChildren(transform, root);
+    const std::vector<Node>* plan = CurrentPlan();
+    if (!plan) {
+        LayoutChildren(transform, root);
+        return;
+    }
+    // The same order as LayoutChildren: each element after its parent, a grid's cells placed
+    // after the grid itself is laid out, a whole branch before its next sibling.
+    const std::vector<Node>& nodes = *plan;
+    plan_.rects.resize(nodes.size());
+    plan_.rects[0] = root;
+    if (nodes[0].grid) nodes[0].grid->Arrange(root);
+    for (size_t i = 1; i < nodes.size();) {
+        const Node& n = nodes[i];
+        if (!n.gameObject->activeSelf()) {
+            i = n.end;
+            continue;
+        }
+        const Rect& parentRect = plan_.rects[n.parent];
+        Rect r{};
+        if (RectTransform* rt = n.rect) {
+            rt->ApplyLayout(parentRect);
+            if (n.grid && n.grid->FitHeight(rt->rect())) rt->ApplyLayout(parentRect);
+            r = rt->rect();
+        }
+        plan_.rects[i] = r;
+        if (n.grid) n.grid->Arrange(r);
+        ++i;
+    }
 }
 
 void Canvas::LayoutChildren(Transform* t, const Rect& parentRect) {
@@ -124,8 +209,44 @@ void Walk(const Transform* t, WalkState st, const DrawContext* ctx,
 
 }  // namespace
 
+// Walk over the plan: the same visits in the same order, without looking components up.
+void Canvas::WalkPlan(const DrawContext* ctx, FunctionRef<void(const Visit&)> fn) const {
+    const std::vector<Node>* plan = CurrentPlan();
+    if (!plan) {
+        Walk(transform, {1.0f, std::nullopt, true}, ctx, fn);
+        return;
+    }
+    const std::vector<Node>& nodes = *plan;
+    plan_.states.resize(nodes.size());
+    for (size_t i = 0; i < nodes.size();) {
+        const Node& n = nodes[i];
+        if (!n.gameObject->activeInHierarchy()) {
+            i = n.end;
+            continue;
+        }
+        WalkState st = i == 0 ? WalkState{1.0f, std::nullopt, true} : plan_.states[n.parent];
+        if (const CanvasGroup* g = n.group; g && g->enabled()) {
+            st.alpha = g->ignoreParentGroups ? g->alpha : st.alpha * g->alpha;
+            st.blocks =
+                g->ignoreParentGroups ? g->blocksRaycasts : (st.blocks && g->blocksRaycasts);
+        }
+        if (const RectMask2D* m = n.mask; m && m->enabled()) {
+            if (const RectTransform* rt = n.rect) {
+                ScreenRect box = ScreenBox(*rt, ctx);
+                st.clip = st.clip ? st.clip->Intersect(box) : box;
+            }
+        }
+        plan_.states[i] = st;
+        for (uint32_t k = 0; k < n.graphicCount; ++k) {
+            Graphic* g = plan_.graphics[n.firstGraphic + k];
+            if (g->enabled()) fn({g, st.alpha, st.clip, st.blocks});
+        }
+        ++i;
+    }
+}
+
 void Canvas::ForEachGraphic(FunctionRef<void(const Visit&)> fn) const {
-    Walk(transform, {1.0f, std::nullopt, true}, nullptr, fn);
+    WalkPlan(nullptr, fn);
 }
 
 void Canvas::Draw(DrawContext& ctx) {
@@ -142,7 +263,7 @@ void Canvas::Draw(DrawContext& ctx) {
     }
     std::optional<ScreenRect> currentClip;
     bool clipSet = false;
-    Walk(transform, {1.0f, std::nullopt, true}, &ctx, [&](const Visit& v) {
+    WalkPlan(&ctx, [&](const Visit& v) {
         if (v.alpha <= 0.0f) return;
         if (!clipSet || v.clip.has_value() != currentClip.has_value() ||
             (v.clip && (v.clip->x != currentClip->x || v.clip->y != currentClip->y ||

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "engine/event/FunctionRef.h"
 #include "engine/math/Vector3.h"
@@ -10,6 +12,9 @@
 namespace engine {
 
 class Graphic;
+class GridLayoutGroup;
+class CanvasGroup;
+class RectMask2D;
 
 // The root of a UI tree.
 //
@@ -55,6 +60,53 @@ class Canvas : public RenderComponent {
 
   private:
     void LayoutChildren(Transform* t, const Rect& parentRect);
+
+    // The tree below an active canvas as the layout and the walks need it, flattened once:
+    // every element reached through active objects, parents before children, with the
+    // components they look up resolved. Made again whenever the scene or the hierarchy
+    // generation moved (anything came, went, switched activity or changed parent) or a child
+    // list no longer matches (a sibling moved), so it always answers as the tree itself.
+    struct Node {
+        Transform* transform;
+        GameObject* gameObject;
+        RectTransform* rect;                  // the first on the object, if any
+        GridLayoutGroup* grid;                // likewise
+        const CanvasGroup* group;             // likewise
+        const RectMask2D* mask;               // likewise
+        uint32_t parent;                      // index of the parent node (the root's is 0)
+        uint32_t end;                         // one past the last node of this one's subtree
+        uint32_t firstGraphic, graphicCount;  // into Plan::graphics
+        uint32_t firstKid, kidCount;          // every child, active or not, into Plan::kids
+    };
+    // The plan for the current tree, or null when the canvas is not active in the hierarchy
+    // (then the live tree is walked: it may hold what no generation announces).
+    const std::vector<Node>* CurrentPlan() const;
+    void BuildPlan() const;
+    void PlanSubtree(Transform* t, uint32_t parent) const;
+    bool PlanMatchesTree() const;
+
+    struct WalkState {
+        float alpha;
+        std::optional<ScreenRect> clip;
+        bool blocks;
+    };
+    struct Plan {
+        std::vector<Node> nodes;
+        std::vector<Graphic*> graphics;
+        std::vector<Transform*> kids;
+        uint64_t scene = ~0ull, hierarchy = ~0ull;  // the generations it was made under
+        bool nested = false;
+        // Scratch of the layout and the walks, kept so that a frame allocates nothing.
+        std::vector<Rect> rects;
+        std::vector<WalkState> states;
+
+        Plan() = default;
+        // A copy of a canvas (from a template) has a tree of its own: it starts without one.
+        Plan(const Plan&) {}
+        Plan& operator=(const Plan&) { return *this; }
+    };
+    mutable Plan plan_;
+    void WalkPlan(const DrawContext* ctx, FunctionRef<void(const Visit&)> fn) const;
 };
 
 }  // namespace engine

@@ -16,15 +16,23 @@
 
 namespace engine {
 
-namespace {
-
-const std::vector<Canvas*>& ScreenCanvases(World& world, std::vector<Canvas*>& out) {
+const std::vector<Canvas*>& UIEventSystem::ScreenCanvases(World& world) const {
+    std::vector<Canvas*>& out = canvases_;
     out.clear();
     Renderer* r = world.GetSystem<Renderer>();
     if (!r) return out;
-    for (RenderComponent* d : r->drawables())
-        if (Canvas* c = CastComponent<Canvas>(d))
-            if (c->isActiveAndEnabled() && c->IsScreenOverlay() && !c->nested()) out.push_back(c);
+    const std::vector<RenderComponent*>& drawables = r->drawables();
+    if (drawnCanvasesOf_ != r || drawnCanvasesScene_ != World::SceneGeneration() ||
+        drawnCanvasesCount_ != drawables.size()) {
+        drawnCanvases_.clear();
+        for (RenderComponent* d : drawables)
+            if (Canvas* c = CastComponent<Canvas>(d)) drawnCanvases_.push_back(c);
+        drawnCanvasesOf_ = r;
+        drawnCanvasesScene_ = World::SceneGeneration();
+        drawnCanvasesCount_ = drawables.size();
+    }
+    for (Canvas* c : drawnCanvases_)
+        if (c->isActiveAndEnabled() && c->IsScreenOverlay() && !c->nested()) out.push_back(c);
     // Topmost first: higher sorting order, then the later canvas.
     std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder > b->sortingOrder;
@@ -33,11 +41,9 @@ const std::vector<Canvas*>& ScreenCanvases(World& world, std::vector<Canvas*>& o
     return out;
 }
 
-}  // namespace
-
 Graphic* UIEventSystem::Raycast(World& world, Vector2 screen) const {
     Vector3 p{screen.x, screen.y, 0.0f};
-    for (Canvas* c : ScreenCanvases(world, canvases_)) {
+    for (Canvas* c : ScreenCanvases(world)) {
         Graphic* hit = nullptr;
         // Later graphics are drawn over earlier ones: the last match is the topmost.
         c->ForEachGraphic([&](const Canvas::Visit& v) {
@@ -72,7 +78,7 @@ DragHandler* UIEventSystem::DragFor(Graphic* g) const {
 
 void UIEventSystem::BeginFrame(World& world) {
     Input* input = world.GetSystem<Input>();
-    for (Canvas* c : ScreenCanvases(world, canvases_))
+    for (Canvas* c : ScreenCanvases(world))
         c->Layout();
     if (!input) {
         overUI_ = overInteractable_ = false;

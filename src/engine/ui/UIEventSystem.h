@@ -50,6 +50,13 @@ class UIEventSystem : public WorldSystem {
     // The screen canvases of the current query, topmost first; kept so a frame allocates
     // nothing.
     mutable std::vector<Canvas*> canvases_;
+    const std::vector<Canvas*>& ScreenCanvases(World& world) const;
+    // Every canvas among the renderer's drawables, as of the scene generation noted: a canvas
+    // joins or leaves them only when it is enabled or disabled, which moves the generation.
+    mutable std::vector<Canvas*> drawnCanvases_;
+    mutable const void* drawnCanvasesOf_ = nullptr;  // the renderer they were taken from
+    mutable uint64_t drawnCanvasesScene_ = ~0ull;
+    mutable size_t drawnCanvasesCount_ = 0;  // the renderer's drawables then
 };
 
 }  // namespace engine
