@@ -99,11 +99,12 @@ void PathEnd::LateUpdate() {
     const ToEnd end = Playing() ? MeasureToEnd() : ToEnd{};
     float front = kFar;
     for (BallController* ball : world().FindObjectsOfType<BallController>()) {
-        if (end.points) front = std::min(front, Spacings(end, toEnd_, *ball));
+        const Vector3 at = ball->transform->position();
+        if (end.points) front = Nearer(end, toEnd_, *ball, at, front);
         if (!pc->plane) continue;
         auto* sr = ball->GetComponent<SpriteRenderer>();
         if (!sr) continue;
-        const float depth = ball->transform->position().z - planeZ;
+        const float depth = at.z - planeZ;
         const float alpha = depth <= 0.0f ? 1.0f : Mathf::Clamp01(1.0f - depth / fadeDepth);
         if (sr->color.a != alpha) sr->color.a = alpha;
     }
@@ -132,18 +133,21 @@ PathEnd::ToEnd PathEnd::MeasureToEnd() const {
     return {&points, pc->path.get(), points.size() >= 2 ? points.size() - 2 : 0};
 }
 
-float PathEnd::Spacings(const ToEnd& end, const std::vector<float>& toEnd,
-                        const BallController& ball) {
-    if (ball.isShootBall || ball.isBoomBall || ball.pathName != end.path) return kFar;
-    if (ball.scaleMagnitude <= 0.0f) return kFar;
+float PathEnd::Nearer(const ToEnd& end, const std::vector<float>& toEnd, const BallController& ball,
+                      Vector3 at, float best) {
+    if (ball.isShootBall || ball.isBoomBall || ball.pathName != end.path) return best;
+    if (ball.scaleMagnitude <= 0.0f) return best;
     const std::vector<Vector3>& points = *end.points;
     // A ball heads for its current waypoint; what lies beyond it is measured along the path.
     const size_t id = static_cast<size_t>(
         std::clamp(ball.currentWayPointID, 0, static_cast<int>(points.size()) - 1));
-    const float left = id > end.lossAt ? 0.0f
-                                       : Vector3::Distance(ball.transform->position(), points[id]) +
-                                             toEnd[id] - toEnd[end.lossAt];
-    return left / ball.scaleMagnitude;
+    if (id > end.lossAt) return std::min(best, 0.0f / ball.scaleMagnitude);
+    // What lies beyond the waypoint alone is no more than the whole (the rounding of each
+    // step keeps the order), so a ball already no nearer by it needs no distance worked out:
+    // most balls are behind the front one.
+    if (!((toEnd[id] - toEnd[end.lossAt]) / ball.scaleMagnitude < best)) return best;
+    const float left = Vector3::Distance(at, points[id]) + toEnd[id] - toEnd[end.lossAt];
+    return std::min(best, left / ball.scaleMagnitude);
 }
 
 float PathEnd::FrontBallSpacings() const {
@@ -151,7 +155,7 @@ float PathEnd::FrontBallSpacings() const {
     if (!end.points) return kFar;
     float best = kFar;
     for (const BallController* ball : world().FindObjectsOfType<BallController>())
-        best = std::min(best, Spacings(end, toEnd_, *ball));
+        best = Nearer(end, toEnd_, *ball, ball->transform->position(), best);
     return best;
 }
 

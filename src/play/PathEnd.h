@@ -58,10 +58,11 @@ class PathEnd : public engine::Component {
         size_t lossAt = 0;
     };
     ToEnd MeasureToEnd() const;
-    // One ball's distance to the end in its spacings (a large value for one that does not
-    // count: a shot, a bomb, one of another path or one that has shrunk away).
-    static float Spacings(const ToEnd& end, const std::vector<float>& toEnd,
-                          const BallController& ball);
+    // The smaller of `best` and one ball's distance to the end in its spacings, the ball
+    // standing at `at`; `best` for one that does not count (a shot, a bomb, one of another
+    // path or one that has shrunk away).
+    static float Nearer(const ToEnd& end, const std::vector<float>& toEnd,
+                        const BallController& ball, engine::Vector3 at, float best);
 
     // `front` is FrontBallSpacings() now; it is only read while a run is played.
     void Warn(float front);
