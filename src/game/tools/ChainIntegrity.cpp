@@ -18,8 +18,10 @@ namespace {
 // forward to make room passes through its neighbours' places on purpose and snaps into line
 // when the step ends; a dying chain rolls off the path and is no longer played.
 bool Settled(const BallController& b) {
-    return b.gameObject->activeInHierarchy() && !b.isShootBall && !b.isBoomBall && !b.die &&
-           b.pathFollow && !b.isMovingToPosition && !b.isMovingForward && b.scaleMagnitude > 0.0f;
+    // The ball's own flags first, then its object, then the path it follows (a look-up).
+    return !b.isShootBall && !b.isBoomBall && !b.die && !b.isMovingToPosition &&
+           !b.isMovingForward && b.scaleMagnitude > 0.0f && b.gameObject->activeInHierarchy() &&
+           b.pathFollow;
 }
 
 }  // namespace
@@ -78,27 +80,55 @@ ChainIntegrity::Worst ChainIntegrity::Measure(engine::World& world) {
     for (const Item& it : sorted)
         lastOrder.push_back(it.gathered);
     Worst worst;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        const Item& a = sorted[i];
-        for (size_t j = i + 1; j < sorted.size(); ++j) {
-            const Item& b = sorted[j];
-            const float d = std::max(a.d, b.d);
-            if (b.x - a.x >= d) break;
-            const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-            // A pair at least a diameter apart does not overlap, and the worst overlap found
-            // is never below zero, so such a pair is passed over before any square root. The
-            // square of a float is exact in a double and the square root is correctly
-            // rounded: both tests pass over exactly pairs whose overlap below would come out
-            // zero or less (most pairs close in x lie far apart in y, on a run up the field).
-            if (std::abs(dy) >= d) continue;
-            const double gap2 = double{dx} * dx + double{dy} * dy + double{dz} * dz;
-            if (gap2 >= double{d} * d) continue;
-            const double gap = std::sqrt(gap2);
-            const double overlap = (d - gap) / d;
-            if (overlap > worst.overlap) {
-                worst.overlap = overlap;
-                worst.ballA = a.id;
-                worst.ballB = b.id;
+    // A pair at least a diameter apart does not overlap, and the worst overlap found is never
+    // below zero, so such a pair is passed over before any square root. The square of a float
+    // is exact in a double and the square root is correctly rounded: both tests (the one in y
+    // first, as most pairs close in x lie far apart in y, on a run up the field) pass over
+    // exactly the pairs whose overlap would come out zero or less.
+    const auto consider = [&](const Item& a, const Item& b, float d) {
+        const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+        const double gap2 = double{dx} * dx + double{dy} * dy + double{dz} * dz;
+        if (gap2 >= double{d} * d) return;
+        const double gap = std::sqrt(gap2);
+        const double overlap = (d - gap) / d;
+        if (overlap > worst.overlap) {
+            worst.overlap = overlap;
+            worst.ballA = a.id;
+            worst.ballB = b.id;
+        }
+    };
+    const size_t n = sorted.size();
+    // Settled balls are almost always all of one size, and the sweep mostly reads the x and y
+    // of the balls ahead: for one size they are laid out on their own.
+    bool oneSize = n > 0;
+    for (const Item& it : sorted)
+        oneSize = oneSize && it.d == sorted.front().d;
+    if (oneSize) {
+        thread_local std::vector<float> xs, ys;
+        xs.clear();
+        ys.clear();
+        for (const Item& it : sorted) {
+            xs.push_back(it.x);
+            ys.push_back(it.y);
+        }
+        const float d = sorted.front().d;
+        for (size_t i = 0; i < n; ++i) {
+            const float x = xs[i], y = ys[i];
+            for (size_t j = i + 1; j < n; ++j) {
+                if (xs[j] - x >= d) break;
+                if (std::abs(ys[j] - y) >= d) continue;
+                consider(sorted[i], sorted[j], d);
+            }
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            const Item& a = sorted[i];
+            for (size_t j = i + 1; j < n; ++j) {
+                const Item& b = sorted[j];
+                const float d = std::max(a.d, b.d);
+                if (b.x - a.x >= d) break;
+                if (std::abs(b.y - a.y) >= d) continue;
+                consider(a, b, d);
             }
         }
     }
