@@ -67,7 +67,7 @@ TEST(AutoplayTest, TheChoiceIsTheOneCastingTowardEveryBallGives) {
     ASSERT_TRUE(pc.shootBall);
     // Standing chain balls, laid out afresh for every scene: crowds that hide one another,
     // balls behind the walls, beside and behind the shooter, off the play-field plane, and
-    // beyond the aim's reach.
+    // beyond the aim's reach, and a turned wall in the middle.
     std::vector<BallController*> balls;
     for (int k = 0; k < 40; ++k) {
         engine::GameObject* go = rig.StandingBall({100.0f + k, 0, 0}, k % 3);
@@ -84,6 +84,12 @@ TEST(AutoplayTest, TheChoiceIsTheOneCastingTowardEveryBallGives) {
             const float y = crowd ? layout.Range(-1.0f, 2.0f) : layout.Range(-8.0f, reach);
             const float z = scene % 4 == 1 ? layout.Range(-0.6f, 0.6f) : 0.0f;
             b->transform->SetPosition({x, y, z});
+        }
+        if (scene == 30) {
+            // From here on a wall stands turned across the field, in the way of many casts.
+            engine::GameObject* wall = rig.w->FindGameObjectsWithTag("Plane").front();
+            wall->transform->SetPosition({1.0f, 3.0f, 0.0f});
+            wall->transform->SetRotation(engine::Quaternion::Euler(0.0f, 0.0f, 35.0f));
         }
         engine::Random random(1000 + scene);
         const Choice expected = CastAtEveryBall(*rig.w.world, pc, random);

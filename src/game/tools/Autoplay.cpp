@@ -164,8 +164,11 @@ class Sightlines {
                 if (!(std::abs(norm - 1.0f) < 1.0e-3f)) return;
                 const engine::Quaternion unit{q.x / norm, q.y / norm, q.z / norm, q.w / norm};
                 const float grow = kAimRadius + kSure;
-                boxes_.push_back({shape.center, engine::Quaternion::Inverse(unit),
-                                  shape.halfExtents + Vector3(grow, grow, grow)});
+                const engine::Quaternion toLocal = engine::Quaternion::Inverse(unit);
+                const bool turned = !(toLocal.x == 0.0f && toLocal.y == 0.0f && toLocal.z == 0.0f &&
+                                      toLocal.w == 1.0f);
+                boxes_.push_back(
+                    {shape.center, toLocal, shape.halfExtents + Vector3(grow, grow, grow), turned});
                 continue;
             }
             Blocker k{c, shape.center, shape.radius + kAimRadius};
@@ -245,11 +248,15 @@ class Sightlines {
         Vector3 center;
         engine::Quaternion toLocal;
         Vector3 half;
+        bool turned;  // toLocal is not the identity
     };
     // Whether the segment from `a` to `b` enters the grown box (or touches it). Everything
     // here is finite: boxes that are not are refused when gathered, and so are targets.
     static bool Crosses(const Box& box, Vector3 a, Vector3 b) {
-        const Vector3 p = box.toLocal * (a - box.center), q = box.toLocal * (b - box.center);
+        // Walls stand square to the field: for them the turn is left out (it would change
+        // nothing).
+        const Vector3 p = box.turned ? box.toLocal * (a - box.center) : a - box.center;
+        const Vector3 q = box.turned ? box.toLocal * (b - box.center) : b - box.center;
         const float from[3] = {p.x, p.y, p.z}, to[3] = {q.x, q.y, q.z},
                     half[3] = {box.half.x, box.half.y, box.half.z};
         float enter = 0.0f, leave = 1.0f;
