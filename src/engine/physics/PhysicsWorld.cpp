@@ -223,6 +223,11 @@ struct ColliderProxy {
     // and kinematic flags, which the game may change at any time.
     Rigidbody* kindBody = nullptr;
     uint8_t kindFlags = 0;
+    // A sphere's centre and radius exactly as Bullet has them, for the pair test of two
+    // spheres without reading Bullet's objects.
+    bool isSphere = false;
+    btVector3 center;
+    btScalar radius = 0;
 };
 
 namespace {
@@ -411,6 +416,58 @@ btDefaultCollisionConstructionInfo ConstructionInfo() {
 
 namespace {
 
+// A pair that this step's test found overlapping (two spheres, one a trigger, decided without
+// Bullet's narrowphase: no manifold) or one whose manifold got points (which may still be
+// merely within reach).
+struct TouchedPair {
+    ColliderProxy* p0;
+    ColliderProxy* p1;
+    btPersistentManifold* manifold;
+};
+
+// What the step keeps on a broadphase pair, in the one field Bullet leaves to its users
+// (btBroadphasePair's internal value: zero when Bullet makes the pair, moved with it in the pair
+// array, read by nothing in a collision world): the top bit says its manifold may hold points
+// of the last test; the other bits are the manifold's contact-breaking threshold (a
+// non-negative float, whose sign bit is free), read when its algorithm was made.
+constexpr uint32_t kHoldsPoints = 0x80000000u;
+uint32_t PairNote(const btBroadphasePair& pair) {
+    uint32_t note;
+    std::memcpy(&note, &pair.m_internalTmpValue, sizeof note);
+    return note;
+}
+void SetPairNote(btBroadphasePair& pair, uint32_t note) {
+    std::memcpy(&pair.m_internalTmpValue, &note, sizeof note);
+}
+float NotedThreshold(uint32_t note) {
+    const uint32_t bits = note & ~kHoldsPoints;
+    float threshold;
+    std::memcpy(&threshold, &bits, sizeof threshold);
+    return threshold;
+}
+
+// Two spheres apart or overlapping, as Bullet's sphere-sphere test finds them, without running
+// it: Bullet adds a point when the centres are no farther apart than the radii, and that point
+// overlaps (negative distance) unless it is dropped for drifting sideways by more than the
+// manifold's threshold. Bullet works in single precision, so its distance may be off by a few
+// units in the last place of the coordinates: within a margin far above that, and when the
+// threshold is not tiny next to the coordinates, Bullet's own test decides.
+enum class SphereTest { Apart, Overlapping, Unsure };
+SphereTest TestSpheres(const ColliderProxy& a, const ColliderProxy& b, float threshold) {
+    const double dx = double(a.center.x()) - double(b.center.x());
+    const double dy = double(a.center.y()) - double(b.center.y());
+    const double dz = double(a.center.z()) - double(b.center.z());
+    const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double reach = double(a.radius) + double(b.radius);
+    double extent = 1.0 + reach;
+    for (int i = 0; i < 3; ++i)
+        extent += std::max(std::fabs(double(a.center[i])), std::fabs(double(b.center[i])));
+    const double margin = 1e-4 * extent;
+    if (distance > reach + margin) return SphereTest::Apart;
+    if (distance < reach - margin && threshold > margin) return SphereTest::Overlapping;
+    return SphereTest::Unsure;
+}
+
 // Runs the narrowphase only for pairs that can have changed (see NearCallback).
 struct StepDispatcher : btCollisionDispatcher {
     void* owner = nullptr;  // the world's Impl
@@ -442,7 +499,7 @@ struct PhysicsWorld::Impl {
 
     // Storage kept from step to step, so that a step without news allocates nothing.
     btManifoldArray manifoldScratch;
-    std::vector<btPersistentManifold*> touchedManifolds;  // tested this step, with points
+    std::vector<TouchedPair> touched;  // tested this step, touching or with points
     std::vector<ContactEvent> events;
     std::vector<PairContact> contacts;
     std::vector<Ref<Component>> targets;
@@ -507,6 +564,11 @@ struct PhysicsWorld::Impl {
         btTransform t(btQuaternion(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w),
                       ToBt(s.center));
         p.object->setWorldTransform(t);
+        p.isSphere = s.kind == ColliderShape::Sphere;
+        if (p.isSphere) {
+            p.center = t.getOrigin();
+            p.radius = p.sphere->getRadius();
+        }
         if (p.object->getBroadphaseHandle()) UpdateBox(p);
         return true;
     }
@@ -682,28 +744,88 @@ struct PhysicsWorld::Impl {
         // its colliders joins or moves; a pair without an algorithm then had its boxes apart,
         // and stays so while neither collider changes.
         if (!m.ChangedThisStep(p0) && !m.ChangedThisStep(p1)) return;
-        if (pair.m_algorithm) {
-            m.manifoldScratch.resize(0);
-            pair.m_algorithm->getAllContactManifolds(m.manifoldScratch);
-            for (int i = 0; i < m.manifoldScratch.size(); ++i)
-                m.manifoldScratch[i]->clearManifold();
-        }
+        m.ClearPoints(pair);
         if (!p0->valid || !p1->valid || !p0->collider || !p1->collider) return;
         // Shapes whose boxes are apart cannot overlap: neighbouring balls of a chain are
         // broadphase pairs but never touch. The boxes are compared with a small allowance so
         // that only pairs clearly apart skip the exact test.
         btVector3 min0, max0, min1, max1;
-        o0->getCollisionShape()->getAabb(o0->getWorldTransform(), min0, max0);
-        o1->getCollisionShape()->getAabb(o1->getWorldTransform(), min1, max1);
+        Box(*p0, *o0, min0, max0);
+        Box(*p1, *o1, min1, max1);
         const btVector3 allowance(0.01f, 0.01f, 0.01f);
         if (!TestAabbAgainstAabb2(min0 - allowance, max0 + allowance, min1, max1)) return;
-        btCollisionDispatcher::defaultNearCallback(pair, d, info);
+        // Two spheres are decided here when the answer is clear: apart, or overlapping where a
+        // trigger is involved (no contact points wanted). The algorithm Bullet made for the
+        // pair stays, with its manifold empty, just as Bullet's test would have left it.
+        if (pair.m_algorithm && p0->isSphere && p1->isSphere) {
+            switch (TestSpheres(*p0, *p1, NotedThreshold(PairNote(pair)))) {
+                case SphereTest::Apart:
+                    return;
+                case SphereTest::Overlapping:
+                    if (p0->collider->isTrigger || p1->collider->isTrigger) {
+                        m.touched.push_back({p0, p1, nullptr});
+                        return;
+                    }
+                    break;
+                case SphereTest::Unsure:
+                    break;
+            }
+        }
+        m.Narrowphase(pair, info);
+        for (int i = 0; i < m.manifoldScratch.size(); ++i) {
+            btPersistentManifold* manifold = m.manifoldScratch[i];
+            if (manifold->getNumContacts() > 0)
+                m.touched.push_back(
+                    {ProxyOf(manifold->getBody0()), ProxyOf(manifold->getBody1()), manifold});
+        }
+    }
+
+    // A collider's box as Bullet computes it; a sphere's from the centre and radius it was
+    // given, with the same arithmetic as btSphereShape::getAabb.
+    static void Box(const ColliderProxy& p, const btCollisionObject& o, btVector3& lo,
+                    btVector3& hi) {
+        if (p.isSphere) {
+            const btVector3 extent(p.radius, p.radius, p.radius);
+            lo = p.center - extent;
+            hi = p.center + extent;
+            return;
+        }
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    }
+
+    // Empties the pair's manifolds when its last test left points in them.
+    void ClearPoints(btBroadphasePair& pair) {
+        const uint32_t note = PairNote(pair);
+        if (!pair.m_algorithm || !(note & kHoldsPoints)) return;
+        manifoldScratch.resize(0);
+        pair.m_algorithm->getAllContactManifolds(manifoldScratch);
+        for (int i = 0; i < manifoldScratch.size(); ++i)
+            manifoldScratch[i]->clearManifold();
+        SetPairNote(pair, note & ~kHoldsPoints);
+    }
+
+    // Bullet's test of the pair (its manifolds already empty), making its algorithm if it has
+    // none; leaves the pair's manifolds in manifoldScratch and notes what the pair holds.
+    void Narrowphase(btBroadphasePair& pair, const btDispatcherInfo& info) {
+        const bool made = !pair.m_algorithm;
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        manifoldScratch.resize(0);
         if (!pair.m_algorithm) return;
-        m.manifoldScratch.resize(0);
-        pair.m_algorithm->getAllContactManifolds(m.manifoldScratch);
-        for (int i = 0; i < m.manifoldScratch.size(); ++i)
-            if (m.manifoldScratch[i]->getNumContacts() > 0)
-                m.touchedManifolds.push_back(m.manifoldScratch[i]);
+        pair.m_algorithm->getAllContactManifolds(manifoldScratch);
+        uint32_t note = PairNote(pair);
+        if (made) {
+            // A new algorithm: none of its manifolds has points from before, and the threshold
+            // is that of the manifold made with it (two spheres have exactly one).
+            note = 0;
+            if (manifoldScratch.size() == 1) {
+                const float threshold = manifoldScratch[0]->getContactBreakingThreshold();
+                std::memcpy(&note, &threshold, sizeof note);
+                note &= ~kHoldsPoints;
+            }
+        }
+        for (int i = 0; i < manifoldScratch.size(); ++i)
+            if (manifoldScratch[i]->getNumContacts() > 0) note |= kHoldsPoints;
+        SetPairNote(pair, note);
     }
 
     // The overlapping points of a manifold, `a`'s side first when `swap` (b was Bullet's
@@ -737,9 +859,16 @@ struct PhysicsWorld::Impl {
         btBroadphaseProxy* hb = b->proxy_->object->getBroadphaseHandle();
         if (!ha || !hb) return;
         btBroadphasePair* pair = broadphase.getOverlappingPairCache()->findPair(ha, hb);
-        if (!pair || !pair->m_algorithm) return;
+        if (!pair) return;
         manifoldScratch.resize(0);
-        pair->m_algorithm->getAllContactManifolds(manifoldScratch);
+        if (pair->m_algorithm && (PairNote(*pair) & kHoldsPoints)) {
+            pair->m_algorithm->getAllContactManifolds(manifoldScratch);
+        } else {
+            // Decided without Bullet's narrowphase when it was a trigger pair: its test now
+            // finds what it would have found then, as neither collider changed since.
+            ClearPoints(*pair);
+            Narrowphase(*pair, world.getDispatchInfo());
+        }
         for (int i = 0; i < manifoldScratch.size(); ++i) {
             const btPersistentManifold& manifold = *manifoldScratch[i];
             const bool swap = ProxyOf(manifold.getBody0()) != a->proxy_;
@@ -953,7 +1082,7 @@ void PhysicsWorld::Step() {
     // moves.
     m.SyncAll();
     m.RefreshBodies();
-    m.touchedManifolds.clear();
+    m.touched.clear();
     m.MaintainBroadphase();
     // With no collider changed since the last step every pair would keep what it has: the
     // walk over the pairs is skipped (the usual case between frame updates of a still scene).
@@ -965,10 +1094,11 @@ void PhysicsWorld::Step() {
     m.contacts.clear();
 
     // Pairs found touching by this step's tests.
-    for (btPersistentManifold* manifold : m.touchedManifolds) {
-        if (!Impl::Touches(*manifold)) continue;  // within Bullet's reach, but not overlapping
-        ColliderProxy* p0 = ProxyOf(manifold->getBody0());
-        ColliderProxy* p1 = ProxyOf(manifold->getBody1());
+    for (const TouchedPair& t : m.touched) {
+        // Within Bullet's reach, but not overlapping.
+        if (t.manifold && !Impl::Touches(*t.manifold)) continue;
+        ColliderProxy* p0 = t.p0;
+        ColliderProxy* p1 = t.p1;
         if (!p0 || !p1 || !p0->collider || !p1->collider || !p0->valid || !p1->valid) continue;
         bool swap = Earlier(p1->collider, p0->collider);
         Collider* a = swap ? p1->collider : p0->collider;
@@ -992,9 +1122,10 @@ void PhysicsWorld::Step() {
                          m.step};
         const size_t before = m.events.size();
         m.Queue(kind, true, pair);
-        if (m.events.size() > before && kind == PairKind::Collision) {
+        // A collision pair always has its manifold: only pairs with a trigger skip Bullet's test.
+        if (m.events.size() > before && kind == PairKind::Collision && t.manifold) {
             ContactEvent& e = m.events.back();
-            e.firstContact = m.AddContacts(*manifold, swap);
+            e.firstContact = m.AddContacts(*t.manifold, swap);
             e.contactCount = static_cast<uint32_t>(m.contacts.size()) - e.firstContact;
         }
         m.pairs.Put(key, std::move(pair));

@@ -551,6 +551,83 @@ TEST_F(PhysicsContactTest, FlagChangesAreSeenWhenNothingMovesAtTheStepOfTheChang
     EXPECT_EQ(StepLog(), (Log_{"ball.CollisionEnter(wall)", "wall.CollisionEnter(ball)"}));
 }
 
+TEST_F(PhysicsContactTest, SpheresJustApartOrJustOverlappingAnywhereInTheWorld) {
+    // Two spheres 0.002 short of or past touching, near the origin and far from it (where
+    // single precision has less to spare), as triggers and as solids.
+    struct Case {
+        float at;
+        float gap;  // distance between the surfaces
+        bool trigger;
+    };
+    const Case cases[] = {{0, 0.002f, true},    {0, -0.002f, true},    {0, -0.002f, false},
+                          {60, 0.002f, true},   {60, -0.002f, true},   {60, -0.002f, false},
+                          {1000, 0.002f, true}, {1000, -0.002f, true}, {1000, -0.002f, false},
+                          {1000, 0.002f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.at << ", gap " << c.gap
+                                        << (c.trigger ? ", triggers" : ", solids"));
+        World w;
+        PhysicsWorld& p = PhysicsWorld::Of(w);
+        Log_ got;
+        GameObject* a = MakeSphere(w, "a", {c.at, c.at, 0}, 0.5f, c.trigger, Body::Dynamic, &got);
+        // b starts well away, so that the pair exists before the test that matters.
+        GameObject* b =
+            MakeSphere(w, "b", {c.at + 1.05f, c.at, 0}, 0.5f, c.trigger, Body::Kinematic, &got);
+        p.Step();
+        ASSERT_EQ(got, Log_{});
+        b->transform->SetPosition({c.at + 1.0f + c.gap, c.at, 0});
+        p.Step();
+        if (c.gap > 0) {
+            EXPECT_EQ(got, Log_{});
+        } else if (c.trigger) {
+            EXPECT_EQ(got, (Log_{"a.TriggerEnter(b)", "b.TriggerEnter(a)"}));
+        } else {
+            EXPECT_EQ(got, (Log_{"a.CollisionEnter(b)", "b.CollisionEnter(a)"}));
+            ASSERT_EQ(LogOf(a)->collisions.size(), 1u);
+            ASSERT_GE(LogOf(a)->collisions[0].contactCount(), 1);
+            EXPECT_NEAR(LogOf(a)->collisions[0].contacts[0].separation, c.gap, 2e-4f);
+        }
+    }
+}
+
+TEST_F(PhysicsContactTest, ATriggerPairTurnedSolidReportsTheContactsOfAFreshTest) {
+    // Two spheres come to overlap as triggers; then a's flag goes, with nothing moving. The
+    // collision that begins carries the same points as a pair that was solid from the start.
+    auto contactsOf = [](bool startAsTrigger) {
+        World w;
+        PhysicsWorld& p = PhysicsWorld::Of(w);
+        Log_ got;
+        GameObject* a = MakeSphere(w, "a", {0, 0, 0}, 0.5f, startAsTrigger, Body::Dynamic, &got);
+        // b first just out of reach, then moved in: a pair tested before, as a chain's are.
+        GameObject* b = MakeSphere(w, "b", {0.61f, 0.8f, 0}, 0.5f, false, Body::Kinematic, &got);
+        p.Step();
+        EXPECT_EQ(got, Log_{});
+        b->transform->SetPosition({0.6f, 0.5f, 0});
+        p.Step();
+        if (startAsTrigger) {
+            EXPECT_EQ(got, (Log_{"a.TriggerEnter(b)", "b.TriggerEnter(a)"}));
+            a->GetComponent<Collider>()->isTrigger = false;
+            got.clear();
+            p.Step();
+            EXPECT_EQ(got, (Log_{"a.TriggerExit(b)", "b.TriggerExit(a)", "a.CollisionEnter(b)",
+                                 "b.CollisionEnter(a)"}));
+        }
+        return LogOf(a)->collisions;
+    };
+    const std::vector<Collision> fresh = contactsOf(false);
+    const std::vector<Collision> turned = contactsOf(true);
+    ASSERT_EQ(fresh.size(), 1u);
+    ASSERT_EQ(turned.size(), 1u);
+    ASSERT_EQ(turned[0].contactCount(), fresh[0].contactCount());
+    ASSERT_GE(fresh[0].contactCount(), 1);
+    for (int i = 0; i < fresh[0].contactCount(); ++i) {
+        EXPECT_EQ(turned[0].contacts[i].point, fresh[0].contacts[i].point);
+        EXPECT_EQ(turned[0].contacts[i].normal, fresh[0].contacts[i].normal);
+        EXPECT_EQ(turned[0].contacts[i].separation, fresh[0].contacts[i].separation);
+    }
+    EXPECT_NEAR(fresh[0].contacts[0].separation, std::sqrt(0.61f) - 1.0f, 1e-5f);
+}
+
 TEST_F(PhysicsContactTest, SizeFieldsChangedWithoutAMoveAreSeenAtTheNextStep) {
     // The collider's own fields change silently (no transform moves): the next step reads them.
     struct Case {
