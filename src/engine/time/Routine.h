@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -22,6 +23,11 @@ class Routine {
   public:
     struct promise_type {
         RoutineEntry* entry = nullptr;
+        // Frames come from a per-thread store of blocks by size: a routine started every
+        // time a ball lands or explodes then costs no heap allocation once the store holds
+        // blocks of its size.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }

@@ -1,10 +1,68 @@
 #include "engine/time/Scheduler.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <new>
 
 #include "engine/scene/Component.h"
 
 namespace engine {
+
+// --- routine frames ---
+
+namespace {
+
+// Blocks for coroutine frames, by size in steps of 64 bytes up to 1 KiB, a few dozen of each
+// size; larger frames, and frames beyond those, go to the heap as usual. Each thread keeps
+// its own (routines run on the thread of their world). Under AddressSanitizer every frame is
+// a heap block of its own, so that a frame used after its routine ended is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kFrameClasses = 16;
+constexpr std::size_t kFramesKept = 32;  // per size
+
+// Plain data, so that it is never destroyed before a routine that outlives its thread's
+// other objects; what it holds when a thread ends is given back with the process.
+struct FrameStore {
+    void* blocks[kFrameClasses][kFramesKept];
+    uint8_t count[kFrameClasses];
+};
+thread_local FrameStore tFrames{};
+
+// The size class of a frame, or kFrameClasses and above when it is too large to keep.
+std::size_t FrameClass(std::size_t size) {
+    return size == 0 ? 0 : (size - 1) / kFrameStep;
+}
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t c = FrameClass(size);
+    if (!kPoolFrames || c >= kFrameClasses) return ::operator new(size);
+    if (tFrames.count[c] == 0) return ::operator new((c + 1) * kFrameStep);
+    return tFrames.blocks[c][--tFrames.count[c]];
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t c = FrameClass(size);
+    if (!kPoolFrames || c >= kFrameClasses || tFrames.count[c] == kFramesKept) {
+        ::operator delete(frame);
+        return;
+    }
+    tFrames.blocks[c][tFrames.count[c]++] = frame;
+}
 
 // --- awaitables ---
 
@@ -76,7 +134,7 @@ void Scheduler::SetWait(RoutineEntry* e, WaitKind kind, double param, std::funct
 RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
-    auto entry = std::make_unique<RoutineEntry>();
+    std::unique_ptr<RoutineEntry> entry = NewEntry();
     RoutineEntry* e = entry.get();
     e->id = nextId_++;
     e->scheduler = this;
@@ -92,7 +150,7 @@ RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
 
 bool Scheduler::StartChild(RoutineEntry* parent, Routine::Handle child) {
     if (!child) return false;
-    auto entry = std::make_unique<RoutineEntry>();
+    std::unique_ptr<RoutineEntry> entry = NewEntry();
     RoutineEntry* e = entry.get();
     e->id = nextId_++;
     e->scheduler = this;
@@ -268,11 +326,28 @@ void Scheduler::Run(Phase phase) {
 }
 
 void Scheduler::Compact() {
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [](const std::unique_ptr<RoutineEntry>& e) {
-                                      return e->finished && !e->running;
-                                  }),
-                   entries_.end());
+    // Finished entries are kept for the next routines (a handful: as many as usually run at
+    // once), the rest freed; the order of the live ones is their start order and stays so.
+    constexpr size_t kSpares = 32;
+    size_t kept = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        std::unique_ptr<RoutineEntry>& e = entries_[i];
+        if (e->finished && !e->running) {
+            if (spare_.size() < kSpares) spare_.push_back(std::move(e));
+            continue;
+        }
+        if (kept != i) entries_[kept] = std::move(e);
+        ++kept;
+    }
+    entries_.resize(kept);
+}
+
+std::unique_ptr<RoutineEntry> Scheduler::NewEntry() {
+    if (spare_.empty()) return std::make_unique<RoutineEntry>();
+    std::unique_ptr<RoutineEntry> e = std::move(spare_.back());
+    spare_.pop_back();
+    *e = RoutineEntry{};
+    return e;
 }
 
 size_t Scheduler::routineCount() const {

@@ -71,8 +71,12 @@ class Scheduler {
     void StopEntry(RoutineEntry* e);
     static void RemoveFromOwner(RoutineEntry* e);
 
+    // A fresh entry, reused from the finished ones when there are any.
+    std::unique_ptr<RoutineEntry> NewEntry();
+
     const Time& time_;
     std::vector<std::unique_ptr<RoutineEntry>> entries_;
+    std::vector<std::unique_ptr<RoutineEntry>> spare_;  // finished, ready for reuse
     uint64_t nextId_ = 1;
     Phase phase_ = Phase::Frame;
     bool inPhase_ = false;
