@@ -201,6 +201,12 @@ TEST(SceneTest, LookupsByTypeGiveTheCastsAnswerForEveryKindOfClass) {
         EXPECT_EQ(world.FindObjectsOfType<Base>().size(), 1u);
         EXPECT_EQ(world.FindObjectOfType<Tagged>(), static_cast<Tagged*>(with));
     }
+    // Lists by an interface hold the interface parts, of the copy too once it is active.
+    copy->SetActive(true);
+    std::vector<Tagged*> tagged = world.FindObjectsOfType<Tagged>();
+    EXPECT_EQ(tagged, (std::vector<Tagged*>{with, copy->GetComponent<WithInterface>()}));
+    EXPECT_EQ(world.FindObjectsOfType<Plain>().size(), 2u);
+    EXPECT_EQ(world.FindObjectsOfType<Other>().size(), 0u);
 }
 
 }  // namespace

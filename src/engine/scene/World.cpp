@@ -96,6 +96,7 @@ void World::RegisterComponent(Component* c) {
     ListsChanged(c);
     c->orderIndex_ = behaviours_.size();
     behaviours_.push_back(c);
+    behaviourClass_.push_back(c->classId_);
     for (int l = 0; l < 3; ++l) {
         if (!(c->callbacks_ & (1 << l))) continue;
         c->frameIndex_[l] = frameLists_[l].size();
@@ -109,6 +110,7 @@ void World::UnlistComponent(Component* c) {
     ListsChanged(c);
     if (c->orderIndex_ < behaviours_.size() && behaviours_[c->orderIndex_] == c) {
         behaviours_[c->orderIndex_] = nullptr;
+        behaviourClass_[c->orderIndex_] = kNoBehaviour;
         behavioursDirty_ = true;
     }
     for (int l = 0; l < 3; ++l) {
@@ -552,10 +554,12 @@ void World::Compact() {
         for (size_t r = 0; r < behaviours_.size(); ++r) {
             if (!behaviours_[r]) continue;
             behaviours_[w] = behaviours_[r];
+            behaviourClass_[w] = behaviourClass_[r];
             behaviours_[w]->orderIndex_ = w;
             ++w;
         }
         behaviours_.resize(w);
+        behaviourClass_.resize(w);
         for (int l = 0; l < 3; ++l) {
             std::vector<Component*>& list = frameLists_[l];
             std::vector<uint8_t>& live = frameLive_[l];

@@ -140,9 +140,9 @@ class World {
         TypeLookup& cached = typeLookups_[slot];
         if (cached.generation == sceneGeneration_) return static_cast<T*>(cached.found);
         T* found = nullptr;
-        for (Component* c : behaviours_)
-            if (c && c->gameObject->activeInHierarchy())
-                if (T* t = CastComponent<T>(c)) {
+        for (size_t i = 0; i < behaviours_.size(); ++i)
+            if (T* t = ClassMayBe<T>(cached.byClass, i))
+                if (behaviours_[i]->gameObject->activeInHierarchy()) {
                     found = t;
                     break;
                 }
@@ -171,9 +171,9 @@ class World {
                 cached.found = std::make_shared<std::vector<void*>>();
             std::vector<void*>& found = *cached.found;
             found.clear();
-            for (Component* c : behaviours_)
-                if (c && c->gameObject->activeInHierarchy())
-                    if (T* t = CastComponent<T>(c)) found.push_back(t);
+            for (size_t i = 0; i < behaviours_.size(); ++i)
+                if (T* t = ClassMayBe<T>(cached.byClass, i))
+                    if (behaviours_[i]->gameObject->activeInHierarchy()) found.push_back(t);
             cached.stale = false;
         }
         return ObjectsOfType<T>(cached.found);
@@ -257,18 +257,37 @@ class World {
     struct TypeLookup {
         void* found = nullptr;  // the T* found, null for none
         uint64_t generation = ~0ull;
+        std::vector<uint8_t> byClass;  // see ClassAnswers
     };
     static size_t NextTypeSlot() {
         static std::atomic<size_t> next{0};
         return next++;
     }
     mutable std::vector<TypeLookup> typeLookups_;
+    // Whether components of a class are a T, by class number, learnt as the searches meet
+    // them: 0 not known yet, 1 no, 2 yes. A search then reads the dense list of class numbers
+    // beside behaviours_ and reaches only the components that are a T, not every component
+    // of the scene (most of them pooled copies of something else).
+    using ClassAnswers = std::vector<uint8_t>;
+    // The T at place `i` of behaviours_, or null (none there, or not a T).
+    template <class T>
+    T* ClassMayBe(ClassAnswers& byClass, size_t i) const {
+        const uint32_t id = behaviourClass_[i];
+        if (id == kNoBehaviour) return nullptr;
+        if (id == 0 || id >= Component::kClassIdLimit) return CastComponent<T>(behaviours_[i]);
+        if (byClass.empty()) byClass.resize(Component::kClassIdLimit, 0);
+        if (byClass[id] == 1) return nullptr;
+        T* t = CastComponent<T>(behaviours_[i]);
+        byClass[id] = t ? 2 : 1;
+        return t;
+    }
     // FindObjectsOfType's lists, one slot per component type asked about; each entry is a T*
     // of the slot's type.
     struct TypeList {
         std::shared_ptr<std::vector<void*>> found;
         bool (*isA)(Component*) = nullptr;  // the component is a T
         bool stale = true;
+        std::vector<uint8_t> byClass;  // see ClassAnswers
     };
     mutable std::vector<TypeList> typeLists_;
     mutable std::vector<size_t> watchedLists_;  // slots asked about in this world
@@ -320,6 +339,9 @@ class World {
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> behaviours_;  // creation order; null where destroyed
+    // Beside behaviours_, each one's class number (kNoBehaviour where destroyed).
+    std::vector<uint32_t> behaviourClass_;
+    static constexpr uint32_t kNoBehaviour = ~0u;
     // Per frame callback (FixedUpdate, Update, LateUpdate): the components whose class
     // overrides it, in creation order; null where destroyed.
     std::vector<Component*> frameLists_[3];
