@@ -30,22 +30,31 @@ ChainIntegrity::Worst ChainIntegrity::Measure(engine::World& world) {
     struct Item {
         float x, y, z, d;
         uint64_t id;
-        const BallController* ball;
-        uint32_t gathered;  // its place in `items`
+        uint32_t gathered;  // its place among the balls gathered this frame
     };
     // Measured every frame of a run: the lists keep their storage from frame to frame.
     thread_local std::vector<Item> items;
     thread_local std::vector<Item> sorted;
-    // Last frame's balls in the order they were gathered, and where each one stood in x.
+    // Last frame's balls in the order they were gathered, and the order they stood in along x.
     thread_local std::vector<const BallController*> lastBalls;
     thread_local std::vector<uint32_t> lastOrder;
     items.clear();
+    bool sameBalls = true;
     for (const BallController* b : BallRegistry::Of(world).balls()) {
         if (!Settled(*b)) continue;
+        const auto k = static_cast<uint32_t>(items.size());
+        if (k < lastBalls.size()) {
+            sameBalls = sameBalls && lastBalls[k] == b;
+            lastBalls[k] = b;
+        } else {
+            sameBalls = false;
+            lastBalls.push_back(b);
+        }
         const engine::Vector3 p = b->transform->position();
-        items.push_back({p.x, p.y, p.z, b->scaleMagnitude, b->gameObject->GetInstanceID(), b,
-                         static_cast<uint32_t>(items.size())});
+        items.push_back({p.x, p.y, p.z, b->scaleMagnitude, b->gameObject->GetInstanceID(), k});
     }
+    sameBalls = sameBalls && lastBalls.size() == items.size();
+    lastBalls.resize(items.size());
     // A sweep along x: only balls less than a diameter apart in x can overlap. The order is by
     // x, then by instance id, so every correct sort gives the same one. Balls move a little
     // from one frame to the next: when the same balls are gathered as last frame, last
@@ -53,12 +62,8 @@ ChainIntegrity::Worst ChainIntegrity::Measure(engine::World& world) {
     const auto before = [](const Item& l, const Item& r) {
         return l.x < r.x || (l.x == r.x && l.id < r.id);
     };
-    const bool sameBalls =
-        lastBalls.size() == items.size() &&
-        std::equal(items.begin(), items.end(), lastBalls.begin(),
-                   [](const Item& i, const BallController* b) { return i.ball == b; });
-    sorted.clear();
     if (sameBalls) {
+        sorted.clear();
         for (uint32_t k : lastOrder)
             sorted.push_back(items[k]);
         for (size_t i = 1; i < sorted.size(); ++i) {
@@ -72,13 +77,22 @@ ChainIntegrity::Worst ChainIntegrity::Measure(engine::World& world) {
         sorted = items;
         std::sort(sorted.begin(), sorted.end(), before);
     }
-    // Remember where each gathered ball ended up, for the next frame's start.
-    lastBalls.clear();
-    for (const Item& it : items)
-        lastBalls.push_back(it.ball);
-    lastOrder.clear();
-    for (const Item& it : sorted)
-        lastOrder.push_back(it.gathered);
+    const size_t n = sorted.size();
+    // Where each ball ended up, for the next frame's start; and, as settled balls are almost
+    // always all of one size and the sweep mostly reads the x and y of the balls ahead, those
+    // on their own.
+    thread_local std::vector<float> xs, ys;
+    lastOrder.resize(n);
+    xs.resize(n);
+    ys.resize(n);
+    bool oneSize = n > 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Item& it = sorted[i];
+        lastOrder[i] = it.gathered;
+        xs[i] = it.x;
+        ys[i] = it.y;
+        oneSize = oneSize && it.d == sorted.front().d;
+    }
     Worst worst;
     // A pair at least a diameter apart does not overlap, and the worst overlap found is never
     // below zero, so such a pair is passed over before any square root. The square of a float
@@ -97,20 +111,7 @@ ChainIntegrity::Worst ChainIntegrity::Measure(engine::World& world) {
             worst.ballB = b.id;
         }
     };
-    const size_t n = sorted.size();
-    // Settled balls are almost always all of one size, and the sweep mostly reads the x and y
-    // of the balls ahead: for one size they are laid out on their own.
-    bool oneSize = n > 0;
-    for (const Item& it : sorted)
-        oneSize = oneSize && it.d == sorted.front().d;
     if (oneSize) {
-        thread_local std::vector<float> xs, ys;
-        xs.clear();
-        ys.clear();
-        for (const Item& it : sorted) {
-            xs.push_back(it.x);
-            ys.push_back(it.y);
-        }
         const float d = sorted.front().d;
         for (size_t i = 0; i < n; ++i) {
             const float x = xs[i], y = ys[i];
