@@ -40,6 +40,9 @@ constexpr float kSure = 0.05f;
 
 // The shooter's view is cut into slices of direction, the same for every choice.
 constexpr int kSlices = 256;
+// What the lists below hold at most in all but the longest chains.
+constexpr size_t kRoomForBalls = 256;
+constexpr size_t kRoomPerSlice = 64;
 int Slice(float angle) {
     constexpr float kTurn = 6.2831853f;
     float t = angle / kTurn;
@@ -58,6 +61,14 @@ int SliceSpan(float half) {
 // the few in that direction's slice.
 class Shadows {
   public:
+    // Room for a long chain from the start, so that a choice in the middle of a run does not
+    // have to grow a list.
+    Shadows() {
+        blockers_.reserve(kRoomForBalls);
+        for (auto& slice : slices_)
+            slice.reserve(kRoomPerSlice);
+    }
+
     // Sorts the balls in again; the lists keep their storage from one choice to the next.
     void Rebuild(const engine::ObjectsOfType<BallController>& balls, Vector3 from,
                  uint32_t layerMask) {
@@ -131,6 +142,14 @@ class Shadows {
 // is not the whole of the physics world, nothing is taken as clear.
 class Sightlines {
   public:
+    Sightlines() {
+        blockers_.reserve(kRoomForBalls);
+        around_.reserve(kRoomPerSlice);
+        boxes_.reserve(kRoomPerSlice);
+        for (auto& slice : slices_)
+            slice.reserve(kRoomPerSlice);
+    }
+
     void Rebuild(engine::World& world, Vector3 from, uint32_t layerMask) {
         from_ = from;
         usable_ = false;
