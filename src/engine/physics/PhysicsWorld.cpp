@@ -72,11 +72,13 @@ struct PairKeyHash {
     }
 };
 
-// A touching pair, with the serials its colliders had when it began: a collider that left the
-// world since has other serials, and its old pair is then forgotten silently.
+// A touching pair, by the Bullet sides of its colliders and the lives those had when it began:
+// a collider that left the world since has ended that life, and its old pair is then forgotten
+// silently. Proxies live as long as the physics world, so the pointers stay valid.
 struct TrackedPair {
-    Ref<Collider> a, b;
-    uint32_t serialA = 0, serialB = 0;
+    ColliderProxy* a = nullptr;  // the earlier collider's
+    ColliderProxy* b = nullptr;
+    uint64_t lifeA = 0, lifeB = 0;
     PairKind kind = PairKind::None;
     uint64_t seenStep = 0;  // the last step whose detection found it touching
 };
@@ -223,6 +225,13 @@ struct ColliderProxy {
     // and kinematic flags, which the game may change at any time.
     Rigidbody* kindBody = nullptr;
     uint8_t kindFlags = 0;
+    // Moves whenever the proxy joins or leaves the world with a collider: a pair begun in one
+    // life is never mistaken for one of the next.
+    uint64_t life = 0;
+    // The collider's creation order and handle, fixed for its life: read for every touching
+    // pair at every step that tests it.
+    std::tuple<uint64_t, uint64_t> order;
+    uint64_t handle = 0;
     // A sphere's centre and radius exactly as Bullet has them, for the pair test of two
     // spheres without reading Bullet's objects.
     bool isSphere = false;
@@ -710,6 +719,16 @@ struct PhysicsWorld::Impl {
 
     bool ChangedThisStep(const ColliderProxy* p) const { return p->changedAt > lastStepSync; }
 
+    // Evaluate, from the bodies and flags KindInputsChanged took at this step.
+    static PairKind KindOf(const ColliderProxy& a, const ColliderProxy& b) {
+        Rigidbody* ra = a.kindBody;
+        Rigidbody* rb = b.kindBody;
+        if (ra && ra == rb) return PairKind::None;
+        if ((a.kindFlags | b.kindFlags) & 1) return (ra || rb) ? PairKind::Trigger : PairKind::None;
+        if ((ra && !(a.kindFlags & 2)) || (rb && !(b.kindFlags & 2))) return PairKind::Collision;
+        return PairKind::None;
+    }
+
     // Whether any collider's body or trigger or kinematic flag differs from what the kinds of
     // the touching pairs were worked out from; takes the current values as the new reference.
     // Called at every step that has touching pairs, so that the reference is never older than
@@ -878,10 +897,13 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // Both colliders of the pair are in the world, in the life the pair began in.
     void Queue(PairKind kind, bool begin, const TrackedPair& pair) {
         if (kind == PairKind::None) return;
-        events.push_back({kind, begin, pair.a, pair.b, pair.serialA, pair.serialB,
-                          OrderKey(pair.a.get()), OrderKey(pair.b.get()), 0, 0});
+        Collider* a = pair.a->collider;
+        Collider* b = pair.b->collider;
+        events.push_back({kind, begin, Ref<Collider>(a), Ref<Collider>(b), a->activationSerial(),
+                          b->activationSerial(), pair.a->order, pair.b->order, 0, 0});
     }
 
     // What btCollisionWorld::convexSweepTest does, with the candidates nearest first (see
@@ -968,6 +990,9 @@ void PhysicsWorld::Register(Collider* collider) {
     }
     p->collider = collider;
     p->warned = false;
+    ++p->life;
+    p->order = OrderKey(collider);
+    p->handle = collider->handle().Packed();
     m.Sync(*p, true);
     if (!p->object->getCollisionShape()) {
         // A collider whose first pose is not finite still needs a shape to be in the world.
@@ -996,6 +1021,7 @@ void PhysicsWorld::Unregister(Collider* collider) {
     last->index = p->index;
     m.active.pop_back();
     p->collider = nullptr;
+    ++p->life;
     m.spare.push_back(p);
     ++m.departures;
     collider->physics_ = nullptr;
@@ -1100,26 +1126,20 @@ void PhysicsWorld::Step() {
         ColliderProxy* p0 = t.p0;
         ColliderProxy* p1 = t.p1;
         if (!p0 || !p1 || !p0->collider || !p1->collider || !p0->valid || !p1->valid) continue;
-        bool swap = Earlier(p1->collider, p0->collider);
-        Collider* a = swap ? p1->collider : p0->collider;
-        Collider* b = swap ? p0->collider : p1->collider;
-        PairKey key{a->handle().Packed(), b->handle().Packed()};
+        const bool swap = p1->order < p0->order;  // a is the collider created first
+        ColliderProxy* pa = swap ? p1 : p0;
+        ColliderProxy* pb = swap ? p0 : p1;
+        PairKey key{pa->handle, pb->handle};
         TrackedPair* known = m.pairs.Find(key);
         if (known && known->seenStep == m.step) continue;
-        if (known && known->serialA == a->activationSerial() &&
-            known->serialB == b->activationSerial()) {
+        if (known && known->a == pa && known->lifeA == pa->life && known->b == pb &&
+            known->lifeB == pb->life) {
             known->seenStep = m.step;  // still touching; a change of kind is seen below
             continue;
         }
         // New, or the old entry belongs to an earlier life of one of the colliders.
-        PairKind kind =
-            swap ? Evaluate(*a, *b, p1->body, p0->body) : Evaluate(*a, *b, p0->body, p1->body);
-        TrackedPair pair{Ref<Collider>(a),
-                         Ref<Collider>(b),
-                         a->activationSerial(),
-                         b->activationSerial(),
-                         kind,
-                         m.step};
+        PairKind kind = Evaluate(*pa->collider, *pb->collider, pa->body, pb->body);
+        TrackedPair pair{pa, pb, pa->life, pb->life, kind, m.step};
         const size_t before = m.events.size();
         m.Queue(kind, true, pair);
         // A collision pair always has its manifold: only pairs with a trigger skip Bullet's test.
@@ -1140,16 +1160,14 @@ void PhysicsWorld::Step() {
     m.departuresSeen = m.departures;
     for (size_t i = walkPairs ? m.pairs.size() : 0; i-- > 0;) {
         TrackedPair& pair = m.pairs.at(i);
-        Collider* a = pair.a.get();
-        Collider* b = pair.b.get();
-        // A pair that ended because a collider left the world ends without a call.
-        if (!a || !b || a->physics_ != this || b->physics_ != this ||
-            a->activationSerial() != pair.serialA || b->activationSerial() != pair.serialB) {
+        ColliderProxy* pa = pair.a;
+        ColliderProxy* pb = pair.b;
+        // A pair that ended because a collider left the world (or was destroyed) ends without a
+        // call.
+        if (pa->life != pair.lifeA || pb->life != pair.lifeB) {
             m.pairs.EraseAt(i);
             continue;
         }
-        ColliderProxy* pa = a->proxy_;
-        ColliderProxy* pb = b->proxy_;
         if (pair.seenStep != m.step) {
             if (m.ChangedThisStep(pa) || m.ChangedThisStep(pb)) {
                 m.Queue(pair.kind, false, pair);
@@ -1158,7 +1176,7 @@ void PhysicsWorld::Step() {
             }
             pair.seenStep = m.step;  // untouched since its last test: still touching
         }
-        PairKind kind = Evaluate(*a, *b, pa->body, pb->body);
+        const PairKind kind = Impl::KindOf(*pa, *pb);
         if (kind != pair.kind) {
             m.Queue(pair.kind, false, pair);
             const size_t before = m.events.size();
