@@ -33,6 +33,10 @@ bool SameColour(const engine::Ref<BallController>& a, const BallController& b) {
     return a && a->gameObject->tag() == b.gameObject->tag();
 }
 
+bool Finite(Vector3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 constexpr float kAimRadius = 0.25f;
 constexpr float kAimReach = 30.0f;
 // How sure the geometry must be before a cast is left out: well above the casts' own error.
@@ -377,11 +381,13 @@ bool Autoplay::ChooseTarget(engine::World& world, PlayerController& player, engi
     // Kept across choices (and bots: it is rebuilt each time) so that choosing allocates nothing.
     static thread_local Shadows shadows;
     shadows.Rebuild(balls, from, player.layer);
-    // And a ball certainly in the open is taken as hit without one. The first cast is always
-    // made: it brings the physics world up to date with the scene, as it always did.
+    // And a ball certainly in the open is taken as hit without one. A cast first brings the
+    // physics world up to date with the scene (later ones find nothing to do): when the first
+    // ball is taken without one, that is done on its own, so the world is left as it always was.
     static thread_local Sightlines sightlines;
     sightlines.Rebuild(world, from, player.layer);
-    bool castMade = false;
+    engine::PhysicsWorld* physics = world.GetSystem<engine::PhysicsWorld>();
+    bool synced = false;
     // A slip: this time any ball in sight will do, whatever its colour.
     const bool slip = mistakeChance > 0.0 && random.Range(0.0f, 1.0f) < mistakeChance;
     for (BallController* b : balls) {
@@ -397,17 +403,21 @@ bool Autoplay::ChooseTarget(engine::World& world, PlayerController& player, engi
             if (shape.center == at) {
                 if (shadows.Hidden(at, shape.radius + kAimRadius)) continue;
                 clear =
-                    castMade && sightlines.Clear(collider, at, shape.radius + kAimRadius,
-                                                 std::min(kAimReach, engine::Physics::MaxDistance));
+                    physics && sightlines.Clear(collider, at, shape.radius + kAimRadius,
+                                                std::min(kAimReach, engine::Physics::MaxDistance));
             }
         }
-        // Only a ball the shot can reach straight: the first thing the aim cast meets.
-        if (!clear) {
+        if (clear) {
+            if (!synced) physics->SyncTransforms();
+            synced = true;
+        } else {
+            // Only a ball the shot can reach straight: the first thing the aim cast meets.
             engine::RaycastHit hit;
-            Vector3 dir = d / dist;
-            castMade = true;
-            if (!engine::Physics::SphereCast(world, Vector3(from.x, from.y, at.z), kAimRadius, dir,
-                                             hit, kAimReach, player.layer))
+            const Vector3 origin(from.x, from.y, at.z), dir = d / dist;
+            // A cast brings the physics world up to date unless it refuses what it is given.
+            synced = synced || (Finite(origin) && Finite(dir));
+            if (!engine::Physics::SphereCast(world, origin, kAimRadius, dir, hit, kAimReach,
+                                             player.layer))
                 continue;
             if (hit.gameObject != b->gameObject) continue;
         }
