@@ -187,6 +187,39 @@ TEST_F(LifecycleTest, DestroyImmediateOfHierarchyAndHandles) {
     world.Step();
 }
 
+// Destroying a tree whose OnDestroy destroys another tree at once finishes both, each with
+// every callback of its own subtree, however deep the handlers nest.
+struct DestroysOther : Recorder {
+    GameObject* other = nullptr;
+    void OnDestroy() override {
+        Recorder::OnDestroy();
+        if (other) world().DestroyImmediate(std::exchange(other, nullptr));
+    }
+};
+
+TEST_F(LifecycleTest, DestroyFromOnDestroyFinishesBothTrees) {
+    GameObject* first = world.CreateGameObject("first");
+    auto* a = world.CreateGameObject("a", first->transform)->AddComponent<DestroysOther>();
+    GameObject* second = world.CreateGameObject("second");
+    auto* b = world.CreateGameObject("b", second->transform)->AddComponent<DestroysOther>();
+    Make(world.CreateGameObject("c", second->transform));
+    GameObject* third = world.CreateGameObject("third");
+    Make(world.CreateGameObject("d", third->transform));
+    a->other = second;
+    b->other = third;
+    Ref<GameObject> handles[] = {Ref<GameObject>(first), Ref<GameObject>(second),
+                                 Ref<GameObject>(third)};
+    log.clear();
+    world.DestroyImmediate(first);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.OnDisable", "a.OnDestroy", "b.OnDisable",
+                                             "c.OnDisable", "b.OnDestroy", "d.OnDisable",
+                                             "d.OnDestroy", "c.OnDestroy"}));
+    for (const Ref<GameObject>& h : handles)
+        EXPECT_FALSE(h);
+    world.Step();
+    EXPECT_EQ(world.objectCount(), 0u);
+}
+
 // Frame callbacks reach a class that overrides them through a base, privately, or not at all,
 // in creation order, also when copied: the loop walks only the components that override each.
 struct Ticker : Component {

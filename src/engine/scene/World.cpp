@@ -263,7 +263,11 @@ void World::DeactivateComponent(Component* c) {
 void World::DestroyImmediate(GameObject* object) {
     if (!object || object->destroyed_) return;
     TouchScene();
+    // OnDisable and OnDestroy handlers may destroy other objects at once: a nested call takes
+    // the scratch list over, so this call works on its own copy in that case.
     std::vector<GameObject*> subtree;
+    subtree.swap(destroyScratch_);
+    subtree.clear();
     CollectSubtree(object, subtree);
     for (GameObject* go : subtree) {
         go->destroyRequested_ = true;
@@ -311,6 +315,8 @@ void World::DestroyImmediate(GameObject* object) {
     }
     // A lookup made by an OnDestroy handler above still saw the tree; its answer is stale now.
     TouchScene();
+    subtree.clear();
+    if (subtree.capacity() > destroyScratch_.capacity()) subtree.swap(destroyScratch_);
 }
 
 void World::DestroyImmediate(Component* c) {

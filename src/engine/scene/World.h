@@ -362,6 +362,7 @@ class World {
     std::vector<TimedDestroy> timedDestroy_;
     // Kept from call to call, so that switching an object on or off allocates nothing.
     std::vector<GameObject*> subtreeScratch_;
+    std::vector<GameObject*> destroyScratch_;  // the same for destroying a tree
     std::vector<TimedDestroy> timedScratch_;
     std::vector<Ref<GameObject>> dueScratch_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
