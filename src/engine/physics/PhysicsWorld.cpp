@@ -672,10 +672,13 @@ struct PhysicsWorld::Impl {
     // when it moves again; a chain that rolls once a frame would pay that twice a frame. Here
     // every leaf stays in the first tree; new pairs are found when a leaf is inserted or moved
     // (as in Bullet), the tree is rebalanced a little every step, and a slice of the pairs is
-    // checked every step to drop those whose leaves came apart (also as in Bullet).
+    // checked every step to drop those whose leaves came apart (also as in Bullet). The
+    // rebalancing runs at the rate Bullet gives its tree of resting leaves (a pass per hundred
+    // leaves): with a single pass a step, a long stretch that jumps back and rolls on wore the
+    // tree down until every re-insertion and pair search walked much of it.
     void MaintainBroadphase() {
         btDbvt& tree = broadphase.m_sets[0];
-        tree.optimizeIncremental(1 + (tree.m_leaves * broadphase.m_dupdates) / 100);
+        tree.optimizeIncremental(1 + (tree.m_leaves * broadphase.m_fupdates) / 100);
         btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
         btBroadphasePairArray& list = cache->getOverlappingPairArray();
         if (list.size() == 0) return;
