@@ -122,13 +122,18 @@ ChainIntegrity::Worst ChainIntegrity::Measure(engine::World& world) {
             }
         }
     } else {
+        // Balls of several sizes: a small ball just out of reach ahead in x does not end the
+        // sweep, as a larger one beyond it may still overlap; the largest size does.
+        float largest = 0.0f;
+        for (const Item& it : sorted)
+            largest = std::max(largest, it.d);
         for (size_t i = 0; i < n; ++i) {
             const Item& a = sorted[i];
             for (size_t j = i + 1; j < n; ++j) {
                 const Item& b = sorted[j];
+                if (!(b.x - a.x < largest)) break;
                 const float d = std::max(a.d, b.d);
-                if (b.x - a.x >= d) break;
-                if (std::abs(b.y - a.y) >= d) continue;
+                if (b.x - a.x >= d || std::abs(b.y - a.y) >= d) continue;
                 consider(a, b, d);
             }
         }
