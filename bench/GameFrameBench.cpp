@@ -1,9 +1,12 @@
 // The whole game, headless, through the real frame loop: the bot plays a level while every
 // frame's heap allocations are counted (this program replaces the global operator new).
 //
-// A steady frame is a frame of play in which no ball was spawned or shot and nothing matched;
-// budget: none of them allocates. Frames with such news may allocate a handful. The first
-// seconds of a run are left out: pools and lists grow there to their working size.
+// A steady frame is a frame of play in which nothing the game reports happened: no ball was
+// spawned, shot, landed or matched, no sound started, nothing was stored, no screen changed
+// (the trace wrote no line in it). Budget: none of them allocates. Frames with news may
+// allocate a handful (their median is reported; a run's end, with its picture for sharing and
+// the next run's start, allocates more). The first seconds of a run are left out: pools and
+// lists grow there to their working size.
 //
 // Run: beadline_bench --benchmark_filter=GameFrame
 // With BEADLINE_ALLOC_WHERE=1 the program also prints where the allocations of steady frames
@@ -64,6 +67,7 @@ struct Where {
 
 struct FrameCounts {
     std::vector<uint64_t> steady;  // allocations of each steady frame
+    std::vector<uint64_t> news;    // and of each frame with news
     uint64_t newsFrames = 0, newsAllocations = 0;
 };
 
@@ -130,6 +134,7 @@ bool Play(const std::string& level, const std::vector<std::string>& sets, FrameC
         world.LoadSceneNow(GameScene::kName);
 
         out.steady.reserve(static_cast<size_t>(kRunSeconds * 30) + 16);
+        out.news.reserve(static_cast<size_t>(kRunSeconds * 30) + 16);
         uint64_t last = bench::AllocationCount();
         uint64_t lastNews = 0;
         const bool where = std::getenv("BEADLINE_ALLOC_WHERE") != nullptr;
@@ -146,7 +151,7 @@ bool Play(const std::string& level, const std::vector<std::string>& sets, FrameC
             const uint64_t now = bench::AllocationCount();
             const uint64_t frame = now - last;
             const TraceWriter::Stats& st = trace.stats();
-            const uint64_t news = st.spawned + st.shots + st.matches;
+            const uint64_t news = st.events;
             if (world.time().unscaledTime() >= kWarmUpSeconds) {
                 if (news == lastNews) {
                     out.steady.push_back(frame);
@@ -156,6 +161,7 @@ bool Play(const std::string& level, const std::vector<std::string>& sets, FrameC
                 } else {
                     ++out.newsFrames;
                     out.newsAllocations += frame;
+                    out.news.push_back(frame);
                 }
             }
             lastNews = news;
@@ -214,6 +220,7 @@ void BM_GameFrameAllocations(benchmark::State& state) {
     state.counters["steady_median"] = median;
     state.counters["steady_max"] = static_cast<double>(most);
     state.counters["steady_allocating"] = static_cast<double>(allocating);
+    state.counters["news_median"] = Median(counts.news);
     state.counters["news_mean"] = counts.newsFrames ? static_cast<double>(counts.newsAllocations) /
                                                           static_cast<double>(counts.newsFrames)
                                                     : 0.0;

@@ -141,7 +141,8 @@ void Input::BeginFrame(World& world) {
     uint64_t frame = world.time().frameCount();
     // Scripted events of this frame (and any whose frame has passed) follow the real ones, in
     // the order they were scheduled.
-    std::vector<Pending> events;
+    std::vector<Pending>& events = frameEvents_;
+    events.clear();
     events.swap(queue_);
     if (!script_.empty()) {
         std::vector<Scripted> later;

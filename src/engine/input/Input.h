@@ -90,6 +90,9 @@ class Input : public WorldSystem {
 
     Recorder recorder_;
     std::vector<Pending> queue_;
+    // This frame's events, taken from queue_; the two trade storage every frame, so a frame
+    // with a pointer event allocates nothing once both have grown.
+    std::vector<Pending> frameEvents_;
     std::vector<Scripted> script_;
     bool backQueued_ = false;
     bool altQueued_ = false;

@@ -115,6 +115,7 @@ void TraceWriter::WriteFailed() {
 }
 
 void TraceWriter::Count(std::string_view ev, const Trace::Fields& f) {
+    ++stats_.events;
     auto intField = [&](const char* key) {
         auto it = f.find(key);
         return it != f.end() && it->is_number_integer() ? it->get<int>() : 0;

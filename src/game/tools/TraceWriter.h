@@ -26,6 +26,7 @@ class TraceWriter {
     // What the summary line reports, counted from the events whether or not a file is written.
     struct Stats {
         uint64_t spawned = 0, shots = 0, matches = 0, combos = 0, bombs = 0, deaths = 0;
+        uint64_t events = 0;  // every line of the trace, whatever its event
         // Destructions that removed fewer than three balls (a bomb is no destruction here).
         uint64_t destroysUnderThree = 0;
         int longestCombo = 0;
