@@ -8,6 +8,11 @@
 // the next run's start, allocates more). The first seconds of a run are left out: pools and
 // lists grow there to their working size.
 //
+// Each level plays twice with the same seed: once with the trace, which says which frames
+// had news (and what they allocate with the trace's own lines), and once without it, as a
+// player's game runs, whose allocations are read frame for frame against the first run
+// (`*_untraced`); the budgets are judged on the run without the trace.
+//
 // Run: beadline_bench --benchmark_filter=GameFrame
 // With BEADLINE_ALLOC_WHERE=1 the program also prints where the allocations of steady frames
 // come from (the most frequent call stacks).
@@ -69,6 +74,14 @@ struct FrameCounts {
     std::vector<uint64_t> steady;  // allocations of each steady frame
     std::vector<uint64_t> news;    // and of each frame with news
     uint64_t newsFrames = 0, newsAllocations = 0;
+    // Per frame of the traced run (from the first one): whether it had news. The run again
+    // without a trace, as a player's game runs, then reads its own allocations against it:
+    // a trace line costs allocations the game without it never makes.
+    std::vector<uint8_t> newsByFrame;
+    std::vector<uint64_t> untracedNews;     // allocations of each news frame, without the trace
+    uint64_t untracedSteadyMost = 0;        // the most in a steady frame, without the trace
+    uint64_t untracedSteadyAllocating = 0;  // steady frames that allocate, without the trace
+    bool untracedSameLength = true;
 };
 
 double Median(std::vector<uint64_t> v) {
@@ -80,8 +93,8 @@ double Median(std::vector<uint64_t> v) {
 }
 
 // Plays `level` for kRunSeconds of game time with the given overrides.
-bool Play(const std::string& level, const std::vector<std::string>& sets, FrameCounts& out,
-          std::string& error) {
+bool Play(const std::string& level, const std::vector<std::string>& sets, bool traced,
+          FrameCounts& out, std::string& error) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::AppLoop::Options options;
@@ -126,15 +139,19 @@ bool Play(const std::string& level, const std::vector<std::string>& sets, FrameC
         botSettings.seed = 1;
         world.AddSystem<Autoplay>(botSettings);
         TraceWriter trace;
-        if (!trace.Open("", world, error)) return false;
+        if (traced && !trace.Open("", world, error)) return false;
         auto content = GameContent::Make(*data);
         GameSceneOptions sceneOptions;
         sceneOptions.autostart = true;
         GameScene::Register(world, data, content, sceneOptions);
         world.LoadSceneNow(GameScene::kName);
 
-        out.steady.reserve(static_cast<size_t>(kRunSeconds * 30) + 16);
-        out.news.reserve(static_cast<size_t>(kRunSeconds * 30) + 16);
+        const size_t frames = static_cast<size_t>(kRunSeconds * 30) + 16;
+        out.steady.reserve(frames);
+        out.news.reserve(frames);
+        out.untracedNews.reserve(frames);
+        if (traced) out.newsByFrame.reserve(frames);
+        size_t frameIndex = 0;
         uint64_t last = bench::AllocationCount();
         uint64_t lastNews = 0;
         const bool where = std::getenv("BEADLINE_ALLOC_WHERE") != nullptr;
@@ -150,8 +167,25 @@ bool Play(const std::string& level, const std::vector<std::string>& sets, FrameC
         stop.until = [&] {
             const uint64_t now = bench::AllocationCount();
             const uint64_t frame = now - last;
+            const size_t index = frameIndex++;
+            if (!traced) {
+                // Judged by the traced run of the same seed, frame for frame.
+                const bool news = index < out.newsByFrame.size() ? out.newsByFrame[index] != 0
+                                                                 : (out.untracedSameLength = false);
+                if (world.time().unscaledTime() >= kWarmUpSeconds) {
+                    if (news)
+                        out.untracedNews.push_back(frame);
+                    else if (frame > 0) {
+                        out.untracedSteadyMost = std::max(out.untracedSteadyMost, frame);
+                        ++out.untracedSteadyAllocating;
+                    }
+                }
+                last = bench::AllocationCount();
+                return false;
+            }
             const TraceWriter::Stats& st = trace.stats();
             const uint64_t news = st.events;
+            out.newsByFrame.push_back(news != lastNews);
             if (world.time().unscaledTime() >= kWarmUpSeconds) {
                 if (news == lastNews) {
                     out.steady.push_back(frame);
@@ -173,7 +207,8 @@ bool Play(const std::string& level, const std::vector<std::string>& sets, FrameC
         loop->Run(world, stop);
         Where::on = false;
         bench::SetAllocationHook(nullptr);
-        trace.Close();
+        if (traced) trace.Close();
+        if (!traced && frameIndex != out.newsByFrame.size()) out.untracedSameLength = false;
 
         if (where && !kept.empty()) {
             std::map<std::vector<void*>, int> byStack;
@@ -206,7 +241,7 @@ void BM_GameFrameAllocations(benchmark::State& state) {
     FrameCounts counts;
     for (auto _ : state) {
         std::string error;
-        if (!Play(level, sets, counts, error)) {
+        if (!Play(level, sets, true, counts, error) || !Play(level, sets, false, counts, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -221,12 +256,18 @@ void BM_GameFrameAllocations(benchmark::State& state) {
     state.counters["steady_max"] = static_cast<double>(most);
     state.counters["steady_allocating"] = static_cast<double>(allocating);
     state.counters["news_median"] = Median(counts.news);
+    state.counters["news_median_untraced"] = Median(counts.untracedNews);
+    state.counters["steady_max_untraced"] = static_cast<double>(counts.untracedSteadyMost);
+    state.counters["steady_allocating_untraced"] =
+        static_cast<double>(counts.untracedSteadyAllocating);
+    if (!counts.untracedSameLength)
+        state.SkipWithError("the run without a trace went another way than the traced one");
     state.counters["news_mean"] = counts.newsFrames ? static_cast<double>(counts.newsAllocations) /
                                                           static_cast<double>(counts.newsFrames)
                                                     : 0.0;
     state.SetLabel(level + (state.range(1) ? " moveBallSpeed=3" : "") +
-                   (most == 0 ? " budget met: no allocation in a steady frame"
-                              : " budget missed: steady frames allocate"));
+                   (counts.untracedSteadyMost == 0 ? " budget met: no allocation in a steady frame"
+                                                   : " budget missed: steady frames allocate"));
 }
 BENCHMARK(BM_GameFrameAllocations)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
