@@ -16,15 +16,17 @@ using namespace engine;
 using beadline::BallController;
 using beadline::EditorPathScript;
 
-// A long spiral with waypoints a tenth of a unit apart, like a built path.
+// A long spiral with waypoints a unit apart, as a built path's are once thinned (a ball's
+// diameter between waypoints: the chain's balls then stand one to a waypoint, a diameter
+// apart, touching their neighbours but never overlapping them).
 inline std::vector<Vector3> Spiral(float length) {
     std::vector<Vector3> pts;
     float arc = 0.0f, angle = 0.0f;
     while (arc < length) {
         float radius = 4.0f + angle * 0.4f;
         pts.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0f});
-        angle += 0.1f / radius;
-        arc += 0.1f;
+        angle += 1.0f / radius;
+        arc += 1.0f;
     }
     return pts;
 }
@@ -64,7 +66,7 @@ struct ChainScene {
         const auto& pts = path->pathPoints;
         for (size_t i = 0; i < balls.size(); ++i) {
             BallController* b = balls[i];
-            size_t at = static_cast<size_t>((front - static_cast<float>(i)) * 10.0f);
+            size_t at = static_cast<size_t>(front - static_cast<float>(i));
             b->transform->SetPosition(pts[at]);
             b->currentWayPointID = static_cast<int>(at + 1);
             b->pathFollow = path;

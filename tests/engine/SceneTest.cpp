@@ -245,3 +245,36 @@ TEST(SceneTest, SystemsAreFoundByTypeAndGoneOnesAreAbsentAtTeardown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reordering siblings: to the front, to the back, to a place, whether or not the moved
+// object has children of its own.
+TEST(SceneTest, SiblingsMoveToTheFrontTheBackOrAPlace) {
+    World world;
+    GameObject* parent = world.CreateGameObject("parent");
+    std::vector<GameObject*> kids;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        kids.push_back(world.CreateGameObject(name));
+        kids.back()->transform->SetParent(parent->transform);
+    }
+    world.CreateGameObject("grandchild")->transform->SetParent(kids[2]->transform);
+    auto order = [&] {
+        std::string s;
+        for (int i = 0; i < parent->transform->childCount(); ++i)
+            s += parent->transform->GetChild(i)->gameObject->name();
+        return s;
+    };
+    kids[0]->transform->SetAsLastSibling();  // no children of its own
+    EXPECT_EQ(order(), "bcda");
+    kids[2]->transform->SetAsLastSibling();  // one child of its own
+    EXPECT_EQ(order(), "bdac");
+    kids[2]->transform->SetAsFirstSibling();
+    EXPECT_EQ(order(), "cbda");
+    kids[3]->transform->SetSiblingIndex(1);
+    EXPECT_EQ(order(), "cdba");
+    world.CreateGameObject("root")->transform->SetAsLastSibling();  // no parent: nothing moves
+    EXPECT_EQ(order(), "cdba");
+}
+
+}  // namespace

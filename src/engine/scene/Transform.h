@@ -82,7 +82,10 @@ class Transform : public Component {
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
-    void SetAsLastSibling() { SetSiblingIndex(childCount() - 1); }
+    // Last among the parent's children (the count is the parent's, not this one's own).
+    void SetAsLastSibling() {
+        if (parent_) SetSiblingIndex(parent_->childCount() - 1);
+    }
     bool IsChildOf(const Transform* ancestor) const;
     const std::vector<Transform*>& children() const { return children_; }
 
