@@ -14,16 +14,19 @@
 #include "collections/PopUpController.h"
 #include "collections/ScrollViewController.h"
 #include "engine/app/AppLoop.h"
+#include "engine/app/Assets.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "game/GameScene.h"
 #include "game/data/GameData.h"
+#include "game/look/LevelPreview.h"
 #include "game/screens/LevelCompleteScreen.h"
 #include "game/screens/RewardScreens.h"
 #include "game/screens/Screens.h"
@@ -316,7 +319,8 @@ TEST_F(ScreensTest, LevelPicturesDrawnWhenShownMatchThoseDrawnAtStart) {
             EXPECT_TRUE(entry.levelImage && entry.levelImage->texture);
             if (!entry.levelImage || !entry.levelImage->texture) continue;
             const auto& tex = entry.levelImage->texture;
-            EXPECT_EQ(tex->ready(), onDemand);
+            // Drawn only when first read, whether the run draws every frame or on demand.
+            EXPECT_FALSE(tex->ready()) << onDemand;
             const uint8_t* p = tex->data();
             out.emplace_back(p, p + static_cast<size_t>(tex->pitch()) * tex->height());
             EXPECT_EQ(device.target(), other);
@@ -331,6 +335,47 @@ TEST_F(ScreensTest, LevelPicturesDrawnWhenShownMatchThoseDrawnAtStart) {
     ASSERT_EQ(atStart.size(), whenShown.size());
     for (size_t i = 0; i < atStart.size(); ++i)
         EXPECT_TRUE(atStart[i] == whenShown[i]) << "level " << i;
+}
+
+// A level picture promised for later builds the very objects the picture drawn at once builds
+// (the ids a headless run's trace names come after them), and drawing it later takes no id
+// from the game's own objects.
+TEST_F(ScreensTest, ALevelPictureForLaterTakesTheIdsOfOneDrawnAtOnce) {
+    AppLoop::Options loopOptions;
+    loopOptions.headless = true;
+    std::string notice, error;
+    auto loop = AppLoop::Create(loopOptions, notice, error);
+    ASSERT_TRUE(loop) << error;
+    World world(loop->clockMode(), 1);
+    loop->Attach(world);
+    Renderer* renderer = loop->renderer();
+    ASSERT_TRUE(renderer && renderer->device());
+    GameData data;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(GameData::Load(engine::Assets::DefaultRoot(), data, errors));
+    ASSERT_TRUE(data.LoadLevels(engine::Assets::DefaultRoot() + "/levels/02-serpent.json", errors));
+    ASSERT_FALSE(data.levels.empty());
+    LevelPictureOptions options;
+    options.width = 135;
+    options.height = 270;
+    auto idsTaken = [](auto&& make) {
+        const uint64_t before = engine::Object::NextInstanceId();
+        auto picture = make();
+        const uint64_t after = engine::Object::NextInstanceId();
+        return std::make_pair(after - before, picture);
+    };
+    const auto [drawnIds, drawn] = idsTaken(
+        [&] { return RenderLevelThumbnail(*renderer->device(), data.levels[0], options); });
+    const auto [laterIds, later] =
+        idsTaken([&] { return DeferLevelThumbnail(*renderer->device(), data.levels[0], options); });
+    ASSERT_TRUE(drawn && later);
+    EXPECT_EQ(laterIds, drawnIds);
+    EXPECT_FALSE(later->ready());
+    const uint64_t before = engine::Object::NextInstanceId();
+    const uint8_t* p = later->data();  // drawn now
+    EXPECT_EQ(engine::Object::NextInstanceId(), before + 1);
+    EXPECT_TRUE(
+        std::equal(p, p + static_cast<size_t>(later->pitch()) * later->height(), drawn->data()));
 }
 
 // Each carousel as the collection screen opens it: the items beside the centred one stand on

@@ -1,6 +1,7 @@
 #include "game/look/LevelPreview.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/app/Window.h"
 #include "engine/render/Camera.h"
@@ -10,6 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Object.h"
 #include "engine/scene/World.h"
 #include "game/look/BuiltinArt.h"
 #include "play/EditorPathScript.h"
@@ -53,9 +55,13 @@ std::vector<Vector3> Circle(Vector3 centre, float radius) {
 
 }  // namespace
 
-std::shared_ptr<engine::Texture> RenderLevelThumbnail(engine::RenderDevice& device,
-                                                      const LevelDef& level,
-                                                      const LevelPictureOptions& options) {
+namespace {
+
+// Builds the level's picture scene and, with `draw`, draws it into `picture`. False when the
+// path cannot be built.
+bool BuildLevelThumbnail(engine::RenderDevice& device, const LevelDef& level,
+                         const LevelPictureOptions& options, bool draw,
+                         std::shared_ptr<engine::Texture>* picture) {
     const int w = options.width < 8 ? 8 : options.width;
     const int h = options.height < 8 ? 8 : options.height;
     engine::World world(engine::ClockMode::Virtual, 1);
@@ -63,7 +69,7 @@ std::shared_ptr<engine::Texture> RenderLevelThumbnail(engine::RenderDevice& devi
 
     GameObject* root = LevelData::Build(world, level, 0, false);
     EditorPathScript* path = LevelData::BuildPathNow(root);
-    if (!path || path->pathPoints.empty()) return nullptr;
+    if (!path || path->pathPoints.empty()) return false;
 
     // The play field with its background, sized to the plane.
     GameObject* plane = path->plane.get();
@@ -128,13 +134,50 @@ std::shared_ptr<engine::Texture> RenderLevelThumbnail(engine::RenderDevice& devi
                                                    static_cast<float>(h), 0.0f, 0.0f);
     cam->orthographicSize = fit.orthographicSize;
     cam->backgroundColor = Color::FromHex(0x0B0F1A);
-    cam->targetTexture = engine::RenderTexture::Create(w, h);
     const float planeZ = plane ? plane->transform->position().z : level.planePosition.z;
     camObject->transform->SetPosition(
         Vector3{box.center().x, box.center().y, planeZ - GameManager().distanceFromCamera});
 
+    if (!draw) return true;
+    cam->targetTexture = engine::RenderTexture::Create(w, h);
     renderer->RenderCamera(*cam);
-    return renderer->ReadPixels(cam->targetTexture);
+    *picture = renderer->ReadPixels(cam->targetTexture);
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Texture> RenderLevelThumbnail(engine::RenderDevice& device,
+                                                      const LevelDef& level,
+                                                      const LevelPictureOptions& options) {
+    std::shared_ptr<engine::Texture> picture;
+    BuildLevelThumbnail(device, level, options, true, &picture);
+    return picture;
+}
+
+std::shared_ptr<engine::Texture> DeferLevelThumbnail(engine::RenderDevice& device,
+                                                     const LevelDef& level,
+                                                     const LevelPictureOptions& options) {
+    if (!BuildLevelThumbnail(device, level, options, false, nullptr)) return nullptr;
+    const int w = options.width < 8 ? 8 : options.width;
+    const int h = options.height < 8 ? 8 : options.height;
+    // Copies: the picture may be drawn after the caller's level data and scene have gone.
+    std::optional<BackgroundDef> background;
+    if (options.background) background = *options.background;
+    return engine::Texture::Deferred(
+        w, h, [device = &device, level, background, opts = options]() mutable {
+            if (background) opts.background = &*background;
+            // Drawn in the middle of another frame: what that frame draws into and its clip
+            // are put back afterwards, and so are the object ids the drawing used.
+            const std::shared_ptr<engine::RenderTexture> target = device->target();
+            const std::optional<engine::ScreenRect> clip = device->clip();
+            const uint64_t nextId = engine::Object::NextInstanceId();
+            std::shared_ptr<engine::Texture> made = RenderLevelThumbnail(*device, level, opts);
+            engine::Object::ResetInstanceIds(nextId);
+            device->SetTarget(target);
+            device->SetClip(clip);
+            return made;
+        });
 }
 
 bool WriteLevelPreview(const LevelDef& level, const std::string& pngPath,

@@ -33,6 +33,15 @@ std::shared_ptr<engine::Texture> RenderLevelThumbnail(engine::RenderDevice& devi
                                                       const LevelDef& level,
                                                       const LevelPictureOptions& options);
 
+// The same picture, drawn the first time it is read or drawn. The level's objects are built
+// now, exactly as RenderLevelThumbnail builds them, and gone again before this returns: a run
+// that draws only on demand (headless) makes the same objects at the same moment whether or not
+// the picture is ever drawn, so the ids its trace names stay put; the drawing later gives its
+// own objects' ids back. `device` must outlive the picture. Null when the path cannot be built.
+std::shared_ptr<engine::Texture> DeferLevelThumbnail(engine::RenderDevice& device,
+                                                     const LevelDef& level,
+                                                     const LevelPictureOptions& options);
+
 // The same on an off-screen software renderer, written as a PNG. False with `error` set.
 bool WriteLevelPreview(const LevelDef& level, const std::string& pngPath,
                        const LevelPictureOptions& options, std::string& error);

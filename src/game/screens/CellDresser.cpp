@@ -76,8 +76,9 @@ void CellDresser::DrawLevelPictures() {
     RenderDevice* device = renderer ? renderer->device() : nullptr;
     // A player's screen draws each level's picture the first time the carousel or the grid
     // shows it: the start screen shows none, and drawing them all up front held back the
-    // first frame. A run that draws only on demand (headless) draws them here as before, so
-    // the objects its trace names keep their ids.
+    // first frame. A run that draws only on demand (headless) builds each picture's objects
+    // here as before, so the objects its trace names keep their ids, and draws the picture
+    // only if something shows it.
     const bool whenShown = device && !renderer->drawOnDemand();
     for (size_t i = 0; i < lm->levelTests.size(); ++i) {
         LevelTest& entry = lm->levelTests[i];
@@ -112,7 +113,7 @@ void CellDresser::DrawLevelPictures() {
             if (device) {
                 // The background the field is played on now, not one per level.
                 if (bg) options.background = bg;
-                tex = RenderLevelThumbnail(*device, data->levels[i], options);
+                tex = DeferLevelThumbnail(*device, data->levels[i], options);
             }
             if (!tex && bg) tex = BuiltinArt::Background(bg->style, bg->top, bg->bottom, 135, 270);
         }
