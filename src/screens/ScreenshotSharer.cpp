@@ -75,6 +75,9 @@ std::string ScreenshotSharer::ShareText() const {
 void ScreenshotSharer::OnGameStateChanged(GameState newState, GameState) {
     services::MobileServices* ms = services::ServicesSystem::Find(world());
     if (newState == GameState::Playing && SharingAllowed() &&
+        (sharedImageFormat == SharedImageType::PNG || sharedImageFormat == SharedImageType::Both))
+        StartRoutine(CRPaintAhead());
+    if (newState == GameState::Playing && SharingAllowed() &&
         (sharedImageFormat == SharedImageType::GIF || sharedImageFormat == SharedImageType::Both)) {
         if (!ms) return;
         if (recordedClip_) ms->ReleaseClip(recordedClip_);
@@ -103,6 +106,23 @@ void ScreenshotSharer::OnPlayerDied() {
     if (!SharingAllowed()) return;
     if (sharedImageFormat == SharedImageType::PNG || sharedImageFormat == SharedImageType::Both)
         StartRoutine(CRCaptureScreenshot());
+}
+
+// A run that draws only on demand (headless) draws one frame: the picture taken when the run
+// is lost. The built-in pictures it will show are painted ahead on other threads while the
+// run goes on, so that frame does not wait for them: the field at once, the balls once the
+// first of them are out. A window draws them with its first frames anyway.
+engine::Routine ScreenshotSharer::CRPaintAhead() {
+    PaintAhead();
+    co_await engine::WaitSeconds(1.0);
+    PaintAhead();
+}
+
+void ScreenshotSharer::PaintAhead() {
+    engine::Renderer* renderer = world().GetSystem<engine::Renderer>();
+    engine::Camera* camera = engine::Camera::main(world());
+    if (renderer && renderer->device() && renderer->drawOnDemand() && camera)
+        renderer->PaintAhead(*camera);
 }
 
 void ScreenshotSharer::CopyShared(const engine::Texture& from, engine::Texture& into) {

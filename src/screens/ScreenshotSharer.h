@@ -67,6 +67,8 @@ class ScreenshotSharer : public SingleInstance<ScreenshotSharer> {
     void OnGameStateChanged(GameState newState, GameState oldState);
     void OnPlayerDied();
     engine::Routine CRCaptureScreenshot();
+    engine::Routine CRPaintAhead();
+    void PaintAhead();
 
     std::shared_ptr<engine::Texture> capturedScreenshot_;
     services::ClipRef recordedClip_;

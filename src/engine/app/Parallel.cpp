@@ -22,6 +22,14 @@ unsigned Workers() {
 
 }  // namespace
 
+bool ThreadsAvailable() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 void ParallelBlocks(int count, int minBlock, const std::function<void(int begin, int end)>& work) {
     if (count <= 0) return;
     const int smallest = std::max(1, minBlock);

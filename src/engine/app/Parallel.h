@@ -11,4 +11,7 @@ namespace engine {
 // after another on the calling thread.
 void ParallelBlocks(int count, int minBlock, const std::function<void(int begin, int end)>& work);
 
+// Whether this platform runs work on other threads at all (a browser page may not).
+bool ThreadsAvailable();
+
 }  // namespace engine

@@ -50,6 +50,10 @@ Vector2 Perp(Vector2 d) {
 
 }  // namespace
 
+void LineRenderer::PaintAhead() const {
+    if (material && material->mainTexture) material->mainTexture->PaintAhead();
+}
+
 void LineRenderer::Draw(DrawContext& ctx) {
     size_t n = positions_.size();
     if (n < 2) return;

@@ -34,6 +34,7 @@ class LineRenderer : public RenderComponent {
     const std::vector<Vector3>& positions() const { return positions_; }
 
     void Draw(DrawContext& ctx) override;
+    void PaintAhead() const override;
     Vector3 SortPoint() const override;
 
   private:

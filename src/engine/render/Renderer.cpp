@@ -130,6 +130,13 @@ void Renderer::DrawCamera(Camera& camera) {
     device_->SetClip(std::nullopt);
 }
 
+void Renderer::PaintAhead(const Camera& camera) const {
+    for (RenderComponent* d : drawables_)
+        if (!d->IsScreenOverlay() && d->isActiveAndEnabled() &&
+            (camera.cullingMask & Layers::Mask(d->gameObject->layer())))
+            d->PaintAhead();
+}
+
 void Renderer::DrawOverlay() {
     scratch_.clear();
     for (RenderComponent* d : drawables_)

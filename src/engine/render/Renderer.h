@@ -55,6 +55,9 @@ class Renderer : public WorldSystem {
     std::shared_ptr<Texture> CaptureScreen();
     // The current frame as a PNG; false (with a logged error) when it cannot be written.
     bool SaveScreenshot(const std::string& path);
+    // Starts painting, on other threads, the built-in pictures `camera` would draw now (see
+    // Texture::PaintAhead): for a frame that will be drawn later, on demand.
+    void PaintAhead(const Camera& camera) const;
     // The pixels of a render texture, read back into a texture.
     std::shared_ptr<Texture> ReadPixels(const std::shared_ptr<RenderTexture>& target);
 

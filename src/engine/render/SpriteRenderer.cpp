@@ -56,6 +56,10 @@ Bounds SpriteRenderer::bounds() const {
     return Bounds::FromMinMax(lo, hi);
 }
 
+void SpriteRenderer::PaintAhead() const {
+    if (sprite && sprite->texture) sprite->texture->PaintAhead();
+}
+
 void SpriteRenderer::Draw(DrawContext& ctx) {
     RectInt src;
     std::shared_ptr<Texture> tex = DrawnTexture(src);

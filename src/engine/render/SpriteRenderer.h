@@ -29,6 +29,7 @@ class SpriteRenderer : public RenderComponent {
     bool WorldCorners(Vector3 out[4]) const;
 
     void Draw(DrawContext& ctx) override;
+    void PaintAhead() const override;
 
   private:
     bool LocalQuad(Vector2& min, Vector2& max) const;

@@ -1,5 +1,9 @@
 #include "engine/render/Texture.h"
 
+#include <system_error>
+
+#include "engine/app/Parallel.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -45,12 +49,29 @@ std::shared_ptr<Texture> Texture::Deferred(int width, int height,
     return t;
 }
 
+std::shared_ptr<Texture> Texture::DeferredPure(int width, int height,
+                                               std::function<std::shared_ptr<Texture>()> make) {
+    auto t = Deferred(width, height, std::move(make));
+    t->pure_ = true;
+    return t;
+}
+
+void Texture::PaintAhead() const {
+    if (!make_ || !pure_ || ahead_.valid() || !ThreadsAvailable()) return;
+    try {
+        // The thread runs its own copy of the maker: it shares nothing with this picture.
+        ahead_ = std::async(std::launch::async, make_);
+    } catch (const std::system_error&) {
+        // No thread to be had: the picture is painted when first read, as any other.
+    }
+}
+
 void Texture::MakeNow() const {
     // Dropped before it runs, so a maker that reads this texture sees plain pixels instead of
     // recursing, and a second read never makes the picture again.
     auto make = std::move(make_);
     make_ = nullptr;
-    std::shared_ptr<Texture> made = make();
+    std::shared_ptr<Texture> made = ahead_.valid() ? ahead_.get() : make();
     const size_t bytes = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
     if (made && made.get() != this && made->width_ == width_ && made->height_ == height_) {
         made->Realize();

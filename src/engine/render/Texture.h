@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ class Texture {
     // wrong shape.
     static std::shared_ptr<Texture> Deferred(int width, int height,
                                              std::function<std::shared_ptr<Texture>()> make);
+    // The same for a maker that reads nothing but what it holds (built-in art painted from
+    // its parameters): such a picture may be painted ahead, on another thread (PaintAhead).
+    static std::shared_ptr<Texture> DeferredPure(int width, int height,
+                                                 std::function<std::shared_ptr<Texture>()> make);
+    // Starts painting a pure deferred picture on another thread, so that its first read finds
+    // it made or waits only for the rest. Nothing for a picture made already, one whose maker
+    // is not pure, or where the platform has no threads.
+    void PaintAhead() const;
 
     Texture(int width, int height);
 
@@ -96,6 +105,9 @@ class Texture {
     // Mutable so that reading a deferred picture through a const reference can make it.
     mutable std::vector<uint8_t> pixels_;
     mutable std::function<std::shared_ptr<Texture>()> make_;
+    bool pure_ = false;  // make_ may run on another thread
+    // The picture being painted ahead; a picture destroyed meanwhile waits for it first.
+    mutable std::future<std::shared_ptr<Texture>> ahead_;
 };
 
 }  // namespace engine

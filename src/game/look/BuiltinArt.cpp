@@ -550,19 +550,19 @@ std::shared_ptr<Texture> BuiltinArt::DiscNow(int size, float softness) {
 // Every picture is deferred: its size is fixed here, and it is painted only when first read
 // or drawn (see Texture::Deferred), so a screen that is never shown costs nothing.
 std::shared_ptr<Texture> BuiltinArt::Ball(BallStyle style, BallColor color) {
-    return Texture::Deferred(kBallSize, kBallSize, [=] { return BallNow(style, color); });
+    return Texture::DeferredPure(kBallSize, kBallSize, [=] { return BallNow(style, color); });
 }
 
 std::shared_ptr<Texture> BuiltinArt::GlossyBall(Color base) {
-    return Texture::Deferred(kBallSize, kBallSize, [=] { return GlossyBallNow(base); });
+    return Texture::DeferredPure(kBallSize, kBallSize, [=] { return GlossyBallNow(base); });
 }
 
 std::shared_ptr<Texture> BuiltinArt::Bomb() {
-    return Texture::Deferred(kBallSize, kBallSize, [] { return BombNow(); });
+    return Texture::DeferredPure(kBallSize, kBallSize, [] { return BombNow(); });
 }
 
 std::shared_ptr<Texture> BuiltinArt::Coin() {
-    return Texture::Deferred(kCoinSize, kCoinSize, [] { return CoinNow(); });
+    return Texture::DeferredPure(kCoinSize, kCoinSize, [] { return CoinNow(); });
 }
 
 std::shared_ptr<Texture> BuiltinArt::Background(BackgroundStyle style, Color top, Color bottom,
@@ -587,25 +587,26 @@ std::shared_ptr<Texture> BuiltinArt::Background(BackgroundStyle style, Color top
     for (const auto& [k, picture] : painted)
         if (k == key)
             if (auto shared = picture.lock()) return shared;
-    auto tex = Texture::Deferred(width, height,
-                                 [=] { return BackgroundNow(style, top, bottom, width, height); });
+    auto tex = Texture::DeferredPure(
+        width, height, [=] { return BackgroundNow(style, top, bottom, width, height); });
     painted.emplace_back(key, tex);
     return tex;
 }
 
 std::shared_ptr<Texture> BuiltinArt::Panel(int width, int height, int radius, Color fill,
                                            Color border, int borderWidth, bool shadow) {
-    return Texture::Deferred(width, height, [=] {
+    return Texture::DeferredPure(width, height, [=] {
         return PanelNow(width, height, radius, fill, border, borderWidth, shadow);
     });
 }
 
 std::shared_ptr<Texture> BuiltinArt::RoundedRect(int width, int height, float radius) {
-    return Texture::Deferred(width, height, [=] { return RoundedRectNow(width, height, radius); });
+    return Texture::DeferredPure(width, height,
+                                 [=] { return RoundedRectNow(width, height, radius); });
 }
 
 std::shared_ptr<Texture> BuiltinArt::Disc(int size, float softness) {
-    return Texture::Deferred(size, size, [=] { return DiscNow(size, softness); });
+    return Texture::DeferredPure(size, size, [=] { return DiscNow(size, softness); });
 }
 
 std::shared_ptr<Texture> BuiltinArt::Replaceable(const std::string& folder, const std::string& name,

@@ -1,6 +1,9 @@
 // Pictures painted on first use: the size is there at once, the pixels only when read or drawn.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "engine/render/Texture.h"
 
 using engine::Color;
@@ -61,6 +64,36 @@ TEST(DeferredTextureTest, AWrongOrMissingPictureLeavesItTransparentAtItsOwnSize)
     filled->Fill(Color::white());
     EXPECT_EQ(filled->GetPixel(1, 1), Color::white());
     EXPECT_FALSE(ran);
+}
+
+// Painting ahead: a pure maker runs once, on another thread, and the first read gets its
+// picture; any other maker is left to the first read, on the reading thread.
+TEST(DeferredTextureTest, APurePictureIsPaintedAheadOnceAndAnyOtherOnFirstRead) {
+    std::atomic<int> made{0};
+    std::atomic<bool> onReader{false};
+    const std::thread::id reader = std::this_thread::get_id();
+    auto maker = [&] {
+        ++made;
+        onReader = std::this_thread::get_id() == reader;
+        auto t = Texture::Create(3, 2);
+        t->Fill(Color(0.0f, 1.0f, 0.0f, 1.0f));
+        return t;
+    };
+    auto pure = Texture::DeferredPure(3, 2, maker);
+    pure->PaintAhead();
+    pure->PaintAhead();  // once under way, asking again starts nothing
+    EXPECT_EQ(pure->GetPixel(2, 1), Color(0.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(made.load(), 1);
+    EXPECT_FALSE(onReader.load());
+    pure->PaintAhead();  // made already: nothing
+    EXPECT_EQ(made.load(), 1);
+
+    auto other = Texture::Deferred(3, 2, maker);
+    other->PaintAhead();
+    EXPECT_FALSE(other->ready());
+    EXPECT_EQ(other->GetPixel(0, 0), Color(0.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(made.load(), 2);
+    EXPECT_TRUE(onReader.load());
 }
 
 }  // namespace
