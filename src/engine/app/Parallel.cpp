@@ -7,21 +7,6 @@
 
 namespace engine {
 
-namespace {
-
-unsigned Workers() {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    return 1;
-#else
-    // Beyond a few blocks the start of each thread costs more than it saves on the pictures
-    // this is for (a few milliseconds of painting).
-    constexpr unsigned kMaxBlocks = 4;
-    return std::max(1u, std::min(kMaxBlocks, std::thread::hardware_concurrency()));
-#endif
-}
-
-}  // namespace
-
 bool ThreadsAvailable() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     return false;
@@ -29,6 +14,19 @@ bool ThreadsAvailable() {
     return true;
 #endif
 }
+
+namespace {
+
+// Beyond a few blocks the start of each thread costs more than it saves on the pictures this
+// is for (a few milliseconds of painting).
+constexpr unsigned kMaxBlocks = 4;
+
+unsigned Workers() {
+    if (!ThreadsAvailable()) return 1;
+    return std::max(1u, std::min(kMaxBlocks, std::thread::hardware_concurrency()));
+}
+
+}  // namespace
 
 void ParallelBlocks(int count, int minBlock, const std::function<void(int begin, int end)>& work) {
     if (count <= 0) return;

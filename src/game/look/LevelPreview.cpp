@@ -155,20 +155,17 @@ std::shared_ptr<engine::Texture> RenderLevelThumbnail(engine::RenderDevice& devi
     return picture;
 }
 
-std::shared_ptr<engine::Texture> DeferLevelThumbnail(engine::RenderDevice& device,
-                                                     const LevelDef& level,
-                                                     const LevelPictureOptions& options) {
-    if (!BuildLevelThumbnail(device, level, options, false, nullptr)) return nullptr;
+std::shared_ptr<engine::Texture> LevelThumbnailWhenRead(engine::RenderDevice& device,
+                                                        const LevelDef& level,
+                                                        const LevelPictureOptions& options) {
     const int w = options.width < 8 ? 8 : options.width;
     const int h = options.height < 8 ? 8 : options.height;
     // Copies: the picture may be drawn after the caller's level data and scene have gone.
     std::optional<BackgroundDef> background;
     if (options.background) background = *options.background;
     return engine::Texture::Deferred(
-        w, h, [device = &device, level, background, opts = options]() mutable {
-            if (background) opts.background = &*background;
-            // Drawn in the middle of another frame: what that frame draws into and its clip
-            // are put back afterwards, and so are the object ids the drawing used.
+        w, h, [device = &device, level, background, opts = options, w, h]() mutable {
+            opts.background = background ? &*background : nullptr;
             const std::shared_ptr<engine::RenderTexture> target = device->target();
             const std::optional<engine::ScreenRect> clip = device->clip();
             const uint64_t nextId = engine::Object::NextInstanceId();
@@ -176,8 +173,18 @@ std::shared_ptr<engine::Texture> DeferLevelThumbnail(engine::RenderDevice& devic
             engine::Object::ResetInstanceIds(nextId);
             device->SetTarget(target);
             device->SetClip(clip);
+            if (!made && background)
+                made = BuiltinArt::Background(background->style, background->top,
+                                              background->bottom, w, h);
             return made;
         });
+}
+
+std::shared_ptr<engine::Texture> DeferLevelThumbnail(engine::RenderDevice& device,
+                                                     const LevelDef& level,
+                                                     const LevelPictureOptions& options) {
+    if (!BuildLevelThumbnail(device, level, options, false, nullptr)) return nullptr;
+    return LevelThumbnailWhenRead(device, level, options);
 }
 
 bool WriteLevelPreview(const LevelDef& level, const std::string& pngPath,

@@ -33,11 +33,19 @@ std::shared_ptr<engine::Texture> RenderLevelThumbnail(engine::RenderDevice& devi
                                                       const LevelDef& level,
                                                       const LevelPictureOptions& options);
 
-// The same picture, drawn the first time it is read or drawn. The level's objects are built
-// now, exactly as RenderLevelThumbnail builds them, and gone again before this returns: a run
-// that draws only on demand (headless) makes the same objects at the same moment whether or not
-// the picture is ever drawn, so the ids its trace names stay put; the drawing later gives its
-// own objects' ids back. `device` must outlive the picture. Null when the path cannot be built.
+// The same picture, drawn the first time it is read or drawn, in the middle of whatever frame
+// that is: the frame's target and clip are put back afterwards, and so are the object ids the
+// drawing used, so the game's own objects get the same ids whenever (or whether) the picture is
+// drawn. When the path cannot be built, the options' background alone (transparent without
+// one). `device` must outlive the picture; level and options are copied.
+std::shared_ptr<engine::Texture> LevelThumbnailWhenRead(engine::RenderDevice& device,
+                                                        const LevelDef& level,
+                                                        const LevelPictureOptions& options);
+
+// LevelThumbnailWhenRead, with the level's objects built now, exactly as RenderLevelThumbnail
+// builds them, and gone again before this returns: a run that draws only on demand (headless)
+// makes the same objects at the same moment as when it drew the picture at once, so the ids
+// its trace names stay put. Null when the path cannot be built.
 std::shared_ptr<engine::Texture> DeferLevelThumbnail(engine::RenderDevice& device,
                                                      const LevelDef& level,
                                                      const LevelPictureOptions& options);

@@ -88,35 +88,13 @@ void CellDresser::DrawLevelPictures() {
         LevelPictureOptions options;
         options.width = kLevelPictureWidth;
         options.height = kLevelPictureHeight;
-        if (whenShown) {
-            // Copies: the picture may be drawn after this scene has gone.
-            std::optional<BackgroundDef> background;
-            if (bg) background = *bg;
-            tex = Texture::Deferred(
-                options.width, options.height,
-                [device, level = data->levels[i], background, options]() mutable {
-                    if (background) options.background = &*background;
-                    // Drawn in the middle of another frame: what that frame draws into and
-                    // its clip are put back afterwards.
-                    const std::shared_ptr<RenderTexture> target = device->target();
-                    const std::optional<ScreenRect> clip = device->clip();
-                    std::shared_ptr<Texture> made = RenderLevelThumbnail(*device, level, options);
-                    device->SetTarget(target);
-                    device->SetClip(clip);
-                    if (!made && background)
-                        made = BuiltinArt::Background(background->style, background->top,
-                                                      background->bottom, options.width,
-                                                      options.height);
-                    return made;
-                });
-        } else {
-            if (device) {
-                // The background the field is played on now, not one per level.
-                if (bg) options.background = bg;
-                tex = DeferLevelThumbnail(*device, data->levels[i], options);
-            }
-            if (!tex && bg) tex = BuiltinArt::Background(bg->style, bg->top, bg->bottom, 135, 270);
-        }
+        // The background the field is played on now, not one per level.
+        if (bg) options.background = bg;
+        if (whenShown)
+            tex = LevelThumbnailWhenRead(*device, data->levels[i], options);
+        else if (device)
+            tex = DeferLevelThumbnail(*device, data->levels[i], options);
+        if (!tex && bg) tex = BuiltinArt::Background(bg->style, bg->top, bg->bottom, 135, 270);
         if (tex) entry.levelImage = Sprite::Create(tex);
     }
 }
