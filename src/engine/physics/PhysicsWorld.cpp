@@ -499,12 +499,13 @@ struct PhysicsWorld::Impl {
     uint64_t step = 0;
     bool stepping = false;
 
-    uint64_t syncCount = 0;       // moves with every change a sync finds
-    uint64_t lastStepSync = 0;    // syncCount when the last step's detection ran
-    uint64_t departures = 0;      // colliders that left the world so far
-    uint64_t departuresSeen = 0;  // departures when the touching pairs were last walked
-    uint64_t bodyStamp = ~0ull;   // body and hierarchy generations at the last body lookup
-    int pairCursor = 0;           // where the next check of broadphase pairs starts
+    uint64_t syncCount = 0;            // moves with every change a sync finds
+    uint64_t poseClockSynced = ~0ull;  // the pose clock when every collider was last synced
+    uint64_t lastStepSync = 0;         // syncCount when the last step's detection ran
+    uint64_t departures = 0;           // colliders that left the world so far
+    uint64_t departuresSeen = 0;       // departures when the touching pairs were last walked
+    uint64_t bodyStamp = ~0ull;        // body and hierarchy generations at the last body lookup
+    int pairCursor = 0;                // where the next check of broadphase pairs starts
 
     // Storage kept from step to step, so that a step without news allocates nothing.
     btManifoldArray manifoldScratch;
@@ -695,9 +696,22 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // Every collider in the world is brought up to date here, so when no transform anywhere
+    // moved since the last time (the steps of a frame after the first, where only a shot ball
+    // may move), the pose stamps are all as they were and only the colliders' own fields can
+    // have changed. A collider that joins in between is synced as it joins.
     void SyncAll() {
-        for (ColliderProxy* p : active)
-            Sync(*p);
+        const uint64_t clock = Transform::PoseClock();
+        if (clock == poseClockSynced) {
+            for (ColliderProxy* p : active) {
+                const Collider::ShapeInputs inputs = p->collider->shapeInputs();
+                if (!p->synced || std::memcmp(&inputs, &p->inputs, sizeof inputs) != 0) Sync(*p);
+            }
+        } else {
+            for (ColliderProxy* p : active)
+                Sync(*p);
+        }
+        poseClockSynced = clock;
     }
 
     // Bodies come and go rarely; when they do, every collider looks its body up again, and one

@@ -20,6 +20,9 @@ class Transform : public Component {
     // Moves whenever any transform changes parent: lets lookups up the hierarchy keep their
     // last answer until it moves.
     static uint64_t HierarchyGeneration() { return hierarchyGeneration_; }
+    // The process-wide clock every pose change takes its stamp from: while it stands still,
+    // no transform anywhere moved, turned, scaled or changed parent.
+    static uint64_t PoseClock() { return poseClock_; }
     // Changes whenever this transform's world pose or scale may have changed: a change of its
     // own pose or scale, of an ancestor's, or of its parent. Every change takes a new value of
     // one process-wide clock, so the largest stamp on the way to the root only grows; a reader

@@ -1,7 +1,6 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/log/Log.h"
 
@@ -101,7 +100,7 @@ void World::RegisterComponent(Component* c) {
         if (!(c->callbacks_ & (1 << l))) continue;
         c->frameIndex_[l] = frameLists_[l].size();
         frameLists_[l].push_back(c);
-        frameLive_[l].push_back(0);
+        frameLive_[l].push_back(false);
     }
     if (deferLifecycle_) loadedDuringScene_.push_back(c);
 }
@@ -117,16 +116,16 @@ void World::UnlistComponent(Component* c) {
         std::vector<Component*>& list = frameLists_[l];
         if (c->frameIndex_[l] < list.size() && list[c->frameIndex_[l]] == c) {
             list[c->frameIndex_[l]] = nullptr;
-            frameLive_[l][c->frameIndex_[l]] = 0;
+            frameLive_[l].set(c->frameIndex_[l], false);
         }
     }
 }
 
 void World::SyncFrameLists(Component* c) {
-    const uint8_t live = c->started_ && c->enableCalled_ && !c->destroyed_;
+    const bool live = c->started_ && c->enableCalled_ && !c->destroyed_;
     for (int l = 0; l < 3; ++l) {
         const size_t i = c->frameIndex_[l];
-        if (i < frameLists_[l].size() && frameLists_[l][i] == c) frameLive_[l][i] = live;
+        if (i < frameLists_[l].size() && frameLists_[l][i] == c) frameLive_[l].set(i, live);
     }
 }
 
@@ -568,12 +567,12 @@ void World::Compact() {
         behaviourClass_.resize(w);
         for (int l = 0; l < 3; ++l) {
             std::vector<Component*>& list = frameLists_[l];
-            std::vector<uint8_t>& live = frameLive_[l];
+            LiveBits& live = frameLive_[l];
             size_t lw = 0;
             for (size_t r = 0; r < list.size(); ++r) {
                 if (!list[r]) continue;
                 list[lw] = list[r];
-                live[lw] = live[r];
+                live.set(lw, live[r]);
                 list[lw]->frameIndex_[l] = lw;
                 ++lw;
             }
@@ -597,34 +596,14 @@ void World::Compact() {
     componentGraveyard_.clear();
 }
 
-namespace {
-
-// The first live entry at or after `i` (or `live.size()`), eight bytes at a time through the
-// long runs of idle entries.
-size_t NextLive(const std::vector<uint8_t>& live, size_t i) {
-    const size_t n = live.size();
-    const uint8_t* bytes = live.data();
-    while (i + 8 <= n) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        if (word != 0) break;
-        i += 8;
-    }
-    while (i < n && !bytes[i])
-        ++i;
-    return i;
-}
-
-}  // namespace
-
 // One frame callback on every started, enabled component whose class overrides it, in
 // creation order. Components made during the pass join its end, as in the full list. Each
 // entry's state is read when the pass reaches it, so a callback that switches a later
 // component on or off decides whether that one is called in this pass.
 template <class Call>
 void World::RunPass(int list, Call call) {
-    const std::vector<uint8_t>& live = frameLive_[list];
-    for (size_t i = NextLive(live, 0); i < live.size(); i = NextLive(live, i + 1))
+    const LiveBits& live = frameLive_[list];
+    for (size_t i = live.NextSet(0); i < live.size(); i = live.NextSet(i + 1))
         call(frameLists_[list][i]);
 }
 

@@ -345,11 +345,49 @@ class World {
     // Per frame callback (FixedUpdate, Update, LateUpdate): the components whose class
     // overrides it, in creation order; null where destroyed.
     std::vector<Component*> frameLists_[3];
-    // Beside each list, one byte per entry: 1 while the component is started and enabled on
-    // an active object (the only ones the pass calls). A pass reads these bytes instead of
-    // every component, so the many pooled, inactive copies of a scene cost it almost nothing.
-    // They must change together with started_ and enableCalled_ (see SyncFrameLists).
-    std::vector<uint8_t> frameLive_[3];
+    // Beside each list, one bit per entry: set while the component is started and enabled on
+    // an active object (the only ones the pass calls). A pass reads these bits, 64 entries a
+    // word, instead of every component, so the many pooled, inactive copies of a scene cost it
+    // almost nothing. They must change together with started_ and enableCalled_ (see
+    // SyncFrameLists).
+    class LiveBits {
+      public:
+        size_t size() const { return size_; }
+        void push_back(bool on) {
+            if ((size_ & 63) == 0) words_.push_back(0);
+            ++size_;
+            set(size_ - 1, on);
+        }
+        void set(size_t i, bool on) {
+            const uint64_t bit = uint64_t{1} << (i & 63);
+            words_[i >> 6] = on ? (words_[i >> 6] | bit) : (words_[i >> 6] & ~bit);
+        }
+        bool operator[](size_t i) const { return (words_[i >> 6] >> (i & 63)) & 1; }
+        // Keeps the first n entries.
+        void resize(size_t n) {
+            words_.resize((n + 63) / 64);
+            size_ = n;
+            if (n & 63) words_.back() &= (uint64_t{1} << (n & 63)) - 1;
+        }
+        // The first set entry at or after `i`, or size(). Reads the words as they are now, so
+        // a bit set or cleared since the last call counts.
+        size_t NextSet(size_t i) const {
+            if (i >= size_) return size_;
+            size_t w = i >> 6;
+            uint64_t word = words_[w] & (~uint64_t{0} << (i & 63));
+            while (word == 0) {
+                if (++w >= words_.size()) return size_;
+                word = words_[w];
+            }
+            const size_t at = (w << 6) + static_cast<size_t>(__builtin_ctzll(word));
+            return at < size_ ? at : size_;
+        }
+
+      private:
+        std::vector<uint64_t> words_;
+        size_t size_ = 0;
+    };
+    LiveBits frameLive_[3];
     void SyncFrameLists(Component* c);
     std::vector<Ref<Component>> startQueue_;
     std::vector<Component*> loadedDuringScene_;
