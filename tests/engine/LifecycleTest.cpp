@@ -313,6 +313,29 @@ TEST_F(LifecycleTest, SwitchingComponentsDuringAPassTakesEffectWhereThePassHasNo
     }
 }
 
+// The pass reads its live entries many at a time: runs of switched-off components longer
+// than that, live ones on either side of each boundary, and the list closed up after a
+// destroy, still give exactly the live ones in creation order.
+TEST_F(LifecycleTest, PassesOverLongListsCallExactlyTheLiveComponents) {
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 200; ++i) {
+        objects.push_back(world.CreateGameObject(std::to_string(i)));
+        objects.back()->AddComponent<Switcher>();
+    }
+    world.Step();
+    const auto live = [](int i) { return i % 64 == 0 || i % 64 == 63 || (i > 130 && i < 140); };
+    for (int i = 0; i < 200; ++i)
+        if (!live(i)) objects[i]->SetActive(false);
+    world.Destroy(objects[64]);
+    world.Step();  // the destroyed one is still called in its last frame
+    log.clear();
+    world.Step();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 200; ++i)
+        if (live(i) && i != 64) expected.push_back(std::to_string(i) + ".Update");
+    EXPECT_EQ(log, expected);
+}
+
 // A started component switched back on by an earlier one in the same pass is called in it;
 // one switched off and on again before the pass reaches it is called once.
 TEST_F(LifecycleTest, StartedComponentSwitchedBackOnDuringAPassIsCalledInIt) {
