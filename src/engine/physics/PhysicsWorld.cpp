@@ -25,8 +25,11 @@ namespace {
 constexpr float kBoxMargin = 0.001f;
 
 // How far ahead of its motion a broadphase leaf reaches, in half sizes of its box: a chain ball
-// moving about a twentieth of a unit a frame stays inside its leaf for several frames.
-constexpr float kPrediction = 0.5f;
+// moving about a twentieth of a unit a frame stays inside its leaf for several frames, and one
+// three times as fast for a few (a whole half size ahead cost the fewest instructions at both
+// speeds: 0.5 re-inserts the fast chain's leaves twice as often, 2 adds more pairs than it
+// saves).
+constexpr float kPrediction = 1.0f;
 
 btVector3 ToBt(Vector3 v) {
     return {v.x, v.y, v.z};
