@@ -92,7 +92,7 @@ void World::ListsChanged(GameObject* go) {
 }
 
 void World::RegisterComponent(Component* c) {
-    ListsChanged(c);
+    ListsJoin(c);
     c->orderIndex_ = behaviours_.size();
     behaviours_.push_back(c);
     behaviourClass_.push_back(c->classId_);
@@ -106,7 +106,7 @@ void World::RegisterComponent(Component* c) {
 }
 
 void World::UnlistComponent(Component* c) {
-    ListsChanged(c);
+    ListsLeave(c);
     if (c->orderIndex_ < behaviours_.size() && behaviours_[c->orderIndex_] == c) {
         behaviours_[c->orderIndex_] = nullptr;
         behaviourClass_[c->orderIndex_] = kNoBehaviour;

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <iterator>
@@ -169,11 +170,15 @@ class World {
             // in place, so that steady searches allocate nothing.
             if (!cached.found || cached.found.use_count() > 1)
                 cached.found = std::make_shared<std::vector<void*>>();
+            if (!cached.membersKnown) {
+                for (size_t i = 0; i < behaviours_.size(); ++i)
+                    if (ClassMayBe<T>(cached.byClass, i)) cached.members.push_back(behaviours_[i]);
+                cached.membersKnown = true;
+            }
             std::vector<void*>& found = *cached.found;
             found.clear();
-            for (size_t i = 0; i < behaviours_.size(); ++i)
-                if (T* t = ClassMayBe<T>(cached.byClass, i))
-                    if (behaviours_[i]->gameObject->activeInHierarchy()) found.push_back(t);
+            for (Component* c : cached.members)
+                if (c->gameObject->activeInHierarchy()) found.push_back(CastComponent<T>(c));
             cached.stale = false;
         }
         return ObjectsOfType<T>(cached.found);
@@ -288,6 +293,10 @@ class World {
         bool (*isA)(Component*) = nullptr;  // the component is a T
         bool stale = true;
         std::vector<uint8_t> byClass;  // see ClassAnswers
+        // Every T in the world, active or not, in creation order (once first asked for): a
+        // list made again reads only these, not every component of the scene.
+        std::vector<Component*> members;
+        bool membersKnown = false;
     };
     mutable std::vector<TypeList> typeLists_;
     mutable std::vector<size_t> watchedLists_;  // slots asked about in this world
@@ -299,6 +308,24 @@ class World {
         }
     }
     void ListsChanged(GameObject* go);
+    // `c` joins or leaves the world: the lists of its types change, and so do their members.
+    void ListsJoin(Component* c) {
+        for (size_t slot : watchedLists_) {
+            TypeList& list = typeLists_[slot];
+            if (!list.isA(c)) continue;
+            list.stale = true;
+            if (list.membersKnown) list.members.push_back(c);
+        }
+    }
+    void ListsLeave(Component* c) {
+        for (size_t slot : watchedLists_) {
+            TypeList& list = typeLists_[slot];
+            if (!list.isA(c)) continue;
+            list.stale = true;
+            auto at = std::find(list.members.begin(), list.members.end(), c);
+            if (at != list.members.end()) list.members.erase(at);
+        }
+    }
 
     void RegisterObject(std::unique_ptr<GameObject> go);
     void RegisterComponent(Component* c);
