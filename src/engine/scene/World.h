@@ -161,8 +161,8 @@ class World {
         static const size_t slot = NextTypeSlot();
         if (slot >= typeLists_.size()) typeLists_.resize(slot + 1);
         TypeList& cached = typeLists_[slot];
-        if (!cached.isA) {
-            cached.isA = [](Component* c) { return CastComponent<T>(c) != nullptr; };
+        if (!cached.asT) {
+            cached.asT = [](Component* c) -> void* { return CastComponent<T>(c); };
             watchedLists_.push_back(slot);
         }
         if (cached.stale || !cached.found) {
@@ -172,13 +172,14 @@ class World {
                 cached.found = std::make_shared<std::vector<void*>>();
             if (!cached.membersKnown) {
                 for (size_t i = 0; i < behaviours_.size(); ++i)
-                    if (ClassMayBe<T>(cached.byClass, i)) cached.members.push_back(behaviours_[i]);
+                    if (T* t = ClassMayBe<T>(cached.byClass, i))
+                        cached.members.push_back({behaviours_[i], t});
                 cached.membersKnown = true;
             }
             std::vector<void*>& found = *cached.found;
             found.clear();
-            for (Component* c : cached.members)
-                if (c->gameObject->activeInHierarchy()) found.push_back(CastComponent<T>(c));
+            for (const TypeList::Member& m : cached.members)
+                if (m.component->gameObject->activeInHierarchy()) found.push_back(m.asT);
             cached.stale = false;
         }
         return ObjectsOfType<T>(cached.found);
@@ -290,12 +291,17 @@ class World {
     // of the slot's type.
     struct TypeList {
         std::shared_ptr<std::vector<void*>> found;
-        bool (*isA)(Component*) = nullptr;  // the component is a T
+        void* (*asT)(Component*) = nullptr;  // the component as a T, or null
         bool stale = true;
         std::vector<uint8_t> byClass;  // see ClassAnswers
-        // Every T in the world, active or not, in creation order (once first asked for): a
-        // list made again reads only these, not every component of the scene.
-        std::vector<Component*> members;
+        // Every T in the world, active or not, in creation order (once first asked for), with
+        // its T pointer: a list made again reads only these, not every component of the scene,
+        // and casts none of them.
+        struct Member {
+            Component* component;
+            void* asT;
+        };
+        std::vector<Member> members;
         bool membersKnown = false;
     };
     mutable std::vector<TypeList> typeLists_;
@@ -304,7 +310,7 @@ class World {
     void ListsChanged(Component* c) {
         for (size_t slot : watchedLists_) {
             TypeList& list = typeLists_[slot];
-            if (!list.stale && list.isA(c)) list.stale = true;
+            if (!list.stale && list.asT(c)) list.stale = true;
         }
     }
     void ListsChanged(GameObject* go);
@@ -312,17 +318,19 @@ class World {
     void ListsJoin(Component* c) {
         for (size_t slot : watchedLists_) {
             TypeList& list = typeLists_[slot];
-            if (!list.isA(c)) continue;
+            void* t = list.asT(c);
+            if (!t) continue;
             list.stale = true;
-            if (list.membersKnown) list.members.push_back(c);
+            if (list.membersKnown) list.members.push_back({c, t});
         }
     }
     void ListsLeave(Component* c) {
         for (size_t slot : watchedLists_) {
             TypeList& list = typeLists_[slot];
-            if (!list.isA(c)) continue;
+            if (!list.asT(c)) continue;
             list.stale = true;
-            auto at = std::find(list.members.begin(), list.members.end(), c);
+            auto at = std::find_if(list.members.begin(), list.members.end(),
+                                   [c](const TypeList::Member& m) { return m.component == c; });
             if (at != list.members.end()) list.members.erase(at);
         }
     }
