@@ -17,7 +17,9 @@ const { serve } = require('../tests/web/server');
   });
   const shots = [
     { name: 'web-start.png', query: '?seed=1', wait: () => window.beadlineStartedMs !== undefined, settle: 2500 },
-    { name: 'web-playing.png', query: '?seed=3&autoplay=1&seconds=20', wait: () => window.beadlineEnded !== undefined, settle: 300 },
+    // On the real clock, and taken while the run goes on: a run on the virtual clock ends
+    // at once and lets go of its canvas before a picture could be taken.
+    { name: 'web-playing.png', query: '?seed=3&autoplay=1&realtime=1', wait: () => window.beadlineFirstFrameMs !== undefined, settle: 20000 },
   ];
   try {
     for (const s of shots) {
@@ -25,7 +27,7 @@ const { serve } = require('../tests/web/server');
       const page = await ctx.newPage();
       await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
       await page.goto(base + s.query);
-      await page.waitForFunction(s.wait, { timeout: 90000, polling: 200 });
+      await page.waitForFunction(s.wait, { timeout: 90000, polling: 100 });
       await new Promise((r) => setTimeout(r, s.settle));
       await page.screenshot({ path: path.join(out, s.name) });
       await ctx.close();
