@@ -240,6 +240,9 @@ struct ColliderProxy {
     bool isSphere = false;
     btVector3 center;
     btScalar radius = 0;
+    // The broadphase proxies it shares a pair with, kept as Bullet's pair cache adds and drops
+    // pairs (see PartnerTracker), in no particular order.
+    std::vector<btBroadphaseProxy*> partners;
 };
 
 namespace {
@@ -247,6 +250,41 @@ namespace {
 ColliderProxy* ProxyOf(const btCollisionObject* object) {
     return object ? static_cast<ColliderProxy*>(object->getUserPointer()) : nullptr;
 }
+
+ColliderProxy* ProxyOf(const btBroadphaseProxy* handle) {
+    return handle ? ProxyOf(static_cast<const btCollisionObject*>(handle->m_clientObject))
+                  : nullptr;
+}
+
+// Told of every pair Bullet's pair cache adds or drops, it keeps each collider's partners, so
+// that a step in which only a few colliders changed (a shot ball flying between frame
+// updates) tests their pairs alone instead of walking every pair of the world.
+struct PartnerTracker : btOverlappingPairCallback {
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+        ColliderProxy* pa = ProxyOf(a);
+        ColliderProxy* pb = ProxyOf(b);
+        if (pa) pa->partners.push_back(b);
+        if (pb) pb->partners.push_back(a);
+        return nullptr;
+    }
+    void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b,
+                                btDispatcher*) override {
+        Drop(ProxyOf(a), b);
+        Drop(ProxyOf(b), a);
+        return nullptr;
+    }
+    // The cache drops such pairs one by one through removeOverlappingPair.
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
+
+    static void Drop(ColliderProxy* p, btBroadphaseProxy* other) {
+        if (!p) return;
+        std::vector<btBroadphaseProxy*>& list = p->partners;
+        auto at = std::find(list.begin(), list.end(), other);
+        if (at == list.end()) return;
+        *at = list.back();
+        list.pop_back();
+    }
+};
 
 bool Accepts(const btCollisionObject* object, uint32_t layerMask) {
     ColliderProxy* p = ProxyOf(object);
@@ -491,6 +529,7 @@ struct StepDispatcher : btCollisionDispatcher {
 struct PhysicsWorld::Impl {
     // Declared first so that it is destroyed last, after Bullet's world.
     std::vector<std::unique_ptr<ColliderProxy>> proxies;
+    PartnerTracker partnerTracker;  // outlives the pair cache that calls it
     btDefaultCollisionConfiguration config{ConstructionInfo()};
     StepDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -518,8 +557,15 @@ struct PhysicsWorld::Impl {
     std::vector<Ref<Component>> targets;
     std::vector<ColliderProxy*> skip;
     std::vector<SweepCandidate> sweepCandidates;
+    // The colliders changed since the last step, while they are few (see DispatchFew).
+    static constexpr size_t kFewChanges = 16;
+    std::vector<ColliderProxy*> changedSinceStep;
+    std::vector<btBroadphasePair*> fewPairs;
 
     Impl() {
+        changedSinceStep.reserve(kFewChanges);
+        fewPairs.reserve(256);
+        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&partnerTracker);
         broadphase.m_prediction = kPrediction;
         dispatcher.owner = this;
         dispatcher.setNearCallback(&Impl::NearCallback);
@@ -545,7 +591,7 @@ struct PhysicsWorld::Impl {
         p.synced = true;
         p.poseStamp = stamp;
         p.inputs = inputs;
-        p.changedAt = ++syncCount;
+        MarkChanged(p);
 
         Collider::WorldShape s = p.collider->worldShape();
         if (!Finite(s)) {
@@ -733,8 +779,37 @@ struct PhysicsWorld::Impl {
             world.removeCollisionObject(p->object.get());
             world.addCollisionObject(p->object.get(), isStatic ? kStaticGroup : kBodyGroup,
                                      isStatic ? kStaticMask : kBodyMask);
-            p->changedAt = ++syncCount;
+            MarkChanged(*p);
         }
+    }
+
+    void MarkChanged(ColliderProxy& p) {
+        p.changedAt = ++syncCount;
+        if (changedSinceStep.size() < kFewChanges) changedSinceStep.push_back(&p);
+    }
+
+    // The narrowphase for the pairs of the colliders changed since the last step, when they are
+    // few: the same tests in the same order as a walk over every pair (which passes over the
+    // pairs of unchanged colliders without a look), found through each collider's partners.
+    // False when too many changed; the caller then walks every pair.
+    bool DispatchFew() {
+        if (syncCount - lastStepSync > changedSinceStep.size()) return false;
+        btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+        fewPairs.clear();
+        for (ColliderProxy* p : changedSinceStep) {
+            btBroadphaseProxy* handle = p->object->getBroadphaseHandle();
+            if (!handle) continue;  // left the world since
+            for (btBroadphaseProxy* other : p->partners)
+                if (btBroadphasePair* pair = cache->findPair(handle, other))
+                    fewPairs.push_back(pair);
+        }
+        // The pairs lie in one array, walked from its start.
+        std::sort(fewPairs.begin(), fewPairs.end());
+        fewPairs.erase(std::unique(fewPairs.begin(), fewPairs.end()), fewPairs.end());
+        const btDispatcherInfo& info = world.getDispatchInfo();
+        for (btBroadphasePair* pair : fewPairs)
+            NearCallback(*pair, dispatcher, info);
+        return true;
     }
 
     bool ChangedThisStep(const ColliderProxy* p) const { return p->changedAt > lastStepSync; }
@@ -1001,6 +1076,7 @@ void PhysicsWorld::Register(Collider* collider) {
         m.proxies.push_back(std::make_unique<ColliderProxy>());
         p = m.proxies.back().get();
         p->object->setUserPointer(p);
+        p->partners.reserve(8);  // a ball has a few neighbours: no growth in play
         // Bullet's collision world never sends objects to sleep, but make sure: a sleeping pair
         // would stop being tested.
         p->object->setActivationState(DISABLE_DEACTIVATION);
@@ -1133,7 +1209,7 @@ void PhysicsWorld::Step() {
     // With no collider changed since the last step every pair would keep what it has: the
     // walk over the pairs is skipped (the usual case between frame updates of a still scene).
     const bool anyChanged = m.syncCount != m.lastStepSync;
-    if (anyChanged)
+    if (anyChanged && !m.DispatchFew())
         m.dispatcher.dispatchAllCollisionPairs(m.broadphase.getOverlappingPairCache(),
                                                m.world.getDispatchInfo(), &m.dispatcher);
     m.events.clear();
@@ -1207,6 +1283,7 @@ void PhysicsWorld::Step() {
         }
     }
     m.lastStepSync = m.syncCount;
+    m.changedSinceStep.clear();
 
     // The key is unique per event (one pair ends or begins once a step), so a plain sort gives
     // one order and, unlike a stable sort, takes no buffer.
