@@ -1205,10 +1205,11 @@ void PhysicsWorld::Step() {
     m.SyncAll();
     m.RefreshBodies();
     m.touched.clear();
-    m.MaintainBroadphase();
     // With no collider changed since the last step every pair would keep what it has: the
-    // walk over the pairs is skipped (the usual case between frame updates of a still scene).
+    // walk over the pairs is skipped (the usual case between frame updates of a still scene),
+    // and so is the upkeep of the broadphase, whose tree and pairs stand as they were.
     const bool anyChanged = m.syncCount != m.lastStepSync;
+    if (anyChanged) m.MaintainBroadphase();
     if (anyChanged && !m.DispatchFew())
         m.dispatcher.dispatchAllCollisionPairs(m.broadphase.getOverlappingPairCache(),
                                                m.world.getDispatchInfo(), &m.dispatcher);
