@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <system_error>
 
+#include "engine/app/Parallel.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/TrianglePicture.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -50,13 +53,10 @@ Vector2 Perp(Vector2 d) {
 
 }  // namespace
 
-void LineRenderer::PaintAhead() const {
-    if (material && material->mainTexture) material->mainTexture->PaintAhead();
-}
-
-void LineRenderer::Draw(DrawContext& ctx) {
+bool LineRenderer::BuildStrip(const DrawContext& ctx, std::vector<ScreenVertex>& verts,
+                              std::vector<int>& indices) const {
     size_t n = positions_.size();
-    if (n < 2) return;
+    if (n < 2) return false;
     Color matColor = material ? material->color : Color::white();
 
     // Project, dropping points behind the eye and repeated points.
@@ -87,7 +87,7 @@ void LineRenderer::Draw(DrawContext& ctx) {
         if (!pts.empty() && (pts.back().p - s.xy()).sqrMagnitude() < 0.01f) continue;
         pts.push_back({s.xy(), ppu, total > 0 ? along / total : 0.0f});
     }
-    if (pts.size() < 2) return;
+    if (pts.size() < 2) return false;
 
     // Cross-sections: one per point, several at a sharp bend (the rounded join).
     std::vector<Section> secs;
@@ -130,26 +130,86 @@ void LineRenderer::Draw(DrawContext& ctx) {
     }
 
     // Four rails per section: outer feather, core edge, core edge, outer feather.
-    verts_.clear();
-    indices_.clear();
+    verts.clear();
+    indices.clear();
     constexpr float kFeather = 1.0f;
     for (const Section& s : secs) {
         float core = s.halfWidth * s.scale;
         float outer = (s.halfWidth + kFeather) * s.scale;
         Color clear = s.color.WithAlpha(0.0f);
-        verts_.push_back({s.p + s.n * outer, clear, {s.u, 0.0f}});
-        verts_.push_back({s.p + s.n * core, s.color, {s.u, 0.05f}});
-        verts_.push_back({s.p - s.n * core, s.color, {s.u, 0.95f}});
-        verts_.push_back({s.p - s.n * outer, clear, {s.u, 1.0f}});
+        verts.push_back({s.p + s.n * outer, clear, {s.u, 0.0f}});
+        verts.push_back({s.p + s.n * core, s.color, {s.u, 0.05f}});
+        verts.push_back({s.p - s.n * core, s.color, {s.u, 0.95f}});
+        verts.push_back({s.p - s.n * outer, clear, {s.u, 1.0f}});
     }
     for (size_t i = 0; i + 1 < secs.size(); ++i) {
         int a = static_cast<int>(i * 4), b = a + 4;
         for (int r = 0; r < 3; ++r)
-            indices_.insert(indices_.end(), {a + r, b + r, b + r + 1, a + r, b + r + 1, a + r + 1});
+            indices.insert(indices.end(), {a + r, b + r, b + r + 1, a + r, b + r + 1, a + r + 1});
     }
+    return true;
+}
+
+void LineRenderer::Draw(DrawContext& ctx) {
+    if (!BuildStrip(ctx, verts_, indices_)) return;
     const std::shared_ptr<Texture>& texture = material ? material->mainTexture : nullptr;
     if (!texture && DrawCached(*ctx.device)) return;
     ctx.device->DrawTriangles(texture, verts_, indices_);
+}
+
+namespace {
+
+// The whole pixels of a target that the strip's vertices span; false when none of it is on
+// the target.
+bool StripArea(const std::vector<ScreenVertex>& verts, int targetW, int targetH, RectInt& area) {
+    float minX = verts[0].position.x, maxX = minX, minY = verts[0].position.y, maxY = minY;
+    for (const ScreenVertex& v : verts) {
+        minX = std::fmin(minX, v.position.x);
+        maxX = std::fmax(maxX, v.position.x);
+        minY = std::fmin(minY, v.position.y);
+        maxY = std::fmax(maxY, v.position.y);
+    }
+    // Only the part on the target can show; whole pixels keep the copy exact.
+    const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
+    const int x1 = std::min(targetW, static_cast<int>(std::ceil(maxX)));
+    const int y1 = std::min(targetH, static_cast<int>(std::ceil(maxY)));
+    area = {x0, y0, x1 - x0, y1 - y0};
+    return x1 > x0 && y1 > y0;
+}
+
+}  // namespace
+
+void LineRenderer::PaintAhead(const DrawContext& ctx) const {
+    if (material && material->mainTexture) {
+        material->mainTexture->PaintAhead();
+        return;  // a textured strip is drawn as triangles
+    }
+    // On the software renderer the picture of a strip that stands still (the path) is painted
+    // now on another thread, for the camera's own target, so that a frame drawn later copies
+    // it from the first time on.
+    if (!ctx.device || !ctx.device->software() || !ctx.camera || !ThreadsAvailable()) return;
+    Cache& c = cache_;
+    const int targetW = ctx.camera->pixelWidth(), targetH = ctx.camera->pixelHeight();
+    // Built in the drawing's own scratch, which the frame's drawing then finds grown to size.
+    if (!BuildStrip(ctx, verts_, indices_)) return;
+    if (c.targetW == targetW && c.targetH == targetH && c.verts == verts_ && c.indices == indices_)
+        return;  // painted, or being painted, already
+    c.Forget();
+    c.verts = verts_;
+    c.indices = indices_;
+    c.targetW = targetW;
+    c.targetH = targetH;
+    RectInt area;
+    if (!StripArea(c.verts, targetW, targetH, area)) return;
+    try {
+        c.painting =
+            std::async(std::launch::async, [verts = c.verts, indices = c.indices, targetH, area] {
+                return TrianglePicture::Paint(verts, indices, targetH, area);
+            });
+    } catch (const std::system_error&) {
+        // No thread to be had: the picture is made when it is first drawn.
+    }
 }
 
 bool LineRenderer::DrawCached(RenderDevice& device) {
@@ -157,66 +217,33 @@ bool LineRenderer::DrawCached(RenderDevice& device) {
     const bool same = c.targetW == device.targetWidth() && c.targetH == device.targetHeight() &&
                       c.verts == verts_ && c.indices == indices_;
     if (!same) {
-        // A strip that moves is drawn directly; only a second identical frame makes a picture.
+        // A strip that moves is drawn directly; only a second identical frame makes a picture
+        // (or one painted ahead for this very strip).
+        c.Forget();
         c.verts = verts_;
         c.indices = indices_;
         c.targetW = device.targetWidth();
         c.targetH = device.targetHeight();
-        c.made = false;
-        c.picture.reset();
         return false;
     }
     if (!c.made) {
-        float minX = verts_[0].position.x, maxX = minX, minY = verts_[0].position.y, maxY = minY;
-        for (const ScreenVertex& v : verts_) {
-            minX = std::fmin(minX, v.position.x);
-            maxX = std::fmax(maxX, v.position.x);
-            minY = std::fmin(minY, v.position.y);
-            maxY = std::fmax(maxY, v.position.y);
-        }
-        // Only the part on the target can show; whole pixels keep the copy exact.
-        const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
-        const int x1 = std::min(c.targetW, static_cast<int>(std::ceil(maxX)));
-        const int y1 = std::min(c.targetH, static_cast<int>(std::ceil(maxY)));
+        RectInt area;
         c.made = true;
-        c.x0 = x0;
-        c.y0 = y0;
-        if (x1 <= x0 || y1 <= y0) return true;  // wholly off the target: nothing to draw
-
-        const std::shared_ptr<RenderTexture> target = device.target();
-        const std::optional<ScreenRect> clip = device.clip();
-        auto canvas = RenderTexture::Create(x1 - x0, y1 - y0);
-        device.SetTarget(canvas);
+        if (!StripArea(verts_, c.targetW, c.targetH, area)) return true;  // wholly off the target
+        c.x0 = area.x;
+        c.y0 = area.y;
         std::shared_ptr<Texture> picture;
-        if (device.target() == canvas) {
-            device.Clear(Color::clear());
-            std::vector<ScreenVertex> shifted = verts_;
-            for (ScreenVertex& v : shifted)
-                v.position -= Vector2{static_cast<float>(x0), static_cast<float>(y0)};
-            device.DrawTriangles(nullptr, shifted, indices_);
-            picture = device.ReadPixels();
-        }
-        device.SetTarget(target);
-        device.SetClip(clip);
+        if (c.painting.valid())
+            picture = c.painting.get();
+        else if (device.software())
+            picture = TrianglePicture::Paint(verts_, indices_, c.targetH, area);
+        else
+            picture = DrawnByDevice(device, area);
         if (!picture) {
             c.made = false;
             return false;
         }
-        // Blending onto clear pixels leaves colour times coverage (what the strip adds, with
-        // overlaps composed correctly); divided back out, the picture blended over the frame
-        // gives what drawing the triangles there would have.
-        uint8_t* px = picture->data();
-        const size_t count = static_cast<size_t>(picture->width()) * picture->height();
-        for (size_t i = 0; i < count; ++i) {
-            uint8_t* p = px + i * 4;
-            const unsigned a = p[3];
-            if (a == 0 || a == 255) continue;
-            for (int k = 0; k < 3; ++k)
-                p[k] = static_cast<uint8_t>(std::min(255u, (p[k] * 255u + a / 2) / a));
-        }
         picture->smooth = false;
-        picture->MarkDirty();
         c.picture = std::move(picture);
     }
     if (!c.picture) return true;
@@ -227,6 +254,39 @@ bool LineRenderer::DrawCached(RenderDevice& device) {
     device.DrawQuad(c.picture, {0, 0, c.picture->width(), c.picture->height()}, corners,
                     Color::white());
     return true;
+}
+
+std::shared_ptr<Texture> LineRenderer::DrawnByDevice(RenderDevice& device, const RectInt& area) {
+    const std::shared_ptr<RenderTexture> target = device.target();
+    const std::optional<ScreenRect> clip = device.clip();
+    auto canvas = RenderTexture::Create(area.w, area.h);
+    device.SetTarget(canvas);
+    std::shared_ptr<Texture> picture;
+    if (device.target() == canvas) {
+        device.Clear(Color::clear());
+        std::vector<ScreenVertex> shifted = verts_;
+        for (ScreenVertex& v : shifted)
+            v.position -= Vector2{static_cast<float>(area.x), static_cast<float>(area.y)};
+        device.DrawTriangles(nullptr, shifted, indices_);
+        picture = device.ReadPixels();
+    }
+    device.SetTarget(target);
+    device.SetClip(clip);
+    if (!picture) return nullptr;
+    // Blending onto clear pixels leaves colour times coverage (what the strip adds, with
+    // overlaps composed correctly); divided back out, the picture blended over the frame
+    // gives what drawing the triangles there would have.
+    uint8_t* px = picture->data();
+    const size_t count = static_cast<size_t>(picture->width()) * picture->height();
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* p = px + i * 4;
+        const unsigned a = p[3];
+        if (a == 0 || a == 255) continue;
+        for (int k = 0; k < 3; ++k)
+            p[k] = static_cast<uint8_t>(std::min(255u, (p[k] * 255u + a / 2) / a));
+    }
+    picture->MarkDirty();
+    return picture;
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -34,20 +35,29 @@ class LineRenderer : public RenderComponent {
     const std::vector<Vector3>& positions() const { return positions_; }
 
     void Draw(DrawContext& ctx) override;
-    void PaintAhead() const override;
+    void PaintAhead(const DrawContext& ctx) const override;
     Vector3 SortPoint() const override;
 
   private:
+    // The strip as triangles on the target ctx draws into; false when nothing of it shows.
+    bool BuildStrip(const DrawContext& ctx, std::vector<ScreenVertex>& verts,
+                    std::vector<int>& indices) const;
     // Draws the strip from a picture of it made when it last changed; false when the strip
     // must be drawn as triangles this frame (it changed, or it has a texture).
     bool DrawCached(RenderDevice& device);
+    // The picture of the strip (verts_) over `area` of the target, drawn by the device onto a
+    // canvas of its own and read back.
+    std::shared_ptr<Texture> DrawnByDevice(RenderDevice& device, const RectInt& area);
 
     std::vector<Vector3> positions_;
-    // Scratch kept between frames so that a line drawn every frame does not allocate.
-    std::vector<ScreenVertex> verts_;
-    std::vector<int> indices_;
+    // Scratch kept between frames so that a line drawn every frame does not allocate
+    // (mutable: painting ahead builds the strip in it too).
+    mutable std::vector<ScreenVertex> verts_;
+    mutable std::vector<int> indices_;
     // A strip that looks the same two frames running (the path) is drawn once into a picture,
-    // which is then copied: a software renderer fills hundreds of thin triangles slowly.
+    // which is then copied: a software renderer fills hundreds of thin triangles slowly. On
+    // the software renderer our own filler makes that picture, and painting ahead starts it
+    // early on another thread (mutable: painting ahead fills it in).
     struct Cache {
         std::vector<ScreenVertex> verts;
         std::vector<int> indices;
@@ -55,7 +65,18 @@ class LineRenderer : public RenderComponent {
         bool made = false;  // picture made (null picture: nothing of the strip is on the target)
         std::shared_ptr<Texture> picture;
         int x0 = 0, y0 = 0;  // where the picture's bottom-left corner goes
-    } cache_;
+        // The picture painted ahead (shared, so that a copy of the strip keeps it too). Its
+        // last holder dropping it while it is painted waits for the painting.
+        std::shared_future<std::shared_ptr<Texture>> painting;
+        // Drops the picture, keeping the lists' room: a strip that moves every frame copies
+        // its vertices in here every frame without allocating.
+        void Forget() {
+            made = false;
+            picture.reset();
+            painting = {};
+        }
+    };
+    mutable Cache cache_;
 };
 
 }  // namespace engine

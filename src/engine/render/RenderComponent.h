@@ -40,9 +40,9 @@ class RenderComponent : public Component {
     virtual void Draw(DrawContext& ctx) = 0;
     // Drawn after every camera, in screen pixels, by sortingOrder (screen-space canvases).
     virtual bool IsScreenOverlay() const { return false; }
-    // Starts painting, on another thread, the built-in pictures this draws (see
-    // Texture::PaintAhead), for a frame that will be drawn later.
-    virtual void PaintAhead() const {}
+    // Starts painting, on another thread, the built-in pictures this would draw now through
+    // `ctx` (see Texture::PaintAhead), for a frame that will be drawn later.
+    virtual void PaintAhead(const DrawContext& ctx) const { (void)ctx; }
     // The point whose distance from the camera orders this drawable among its peers.
     virtual Vector3 SortPoint() const;
 };

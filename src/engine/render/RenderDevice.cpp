@@ -42,10 +42,50 @@ uint32_t UploadFormatFor(SDL_Renderer* renderer) {
         }
     return SDL_PIXELFORMAT_RGBA32;
 }
+
+constexpr int kUploadBandBytes = 64 * 1024;
+
+bool IsSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// Whether pixels of `a` become pixels of `b` by swapping their first and third bytes: the
+// textures' RGBA bytes and the renderers' usual ARGB words on a little-endian machine. That
+// swap is done here in one pass the compiler vectorises; SDL's general conversion between
+// the two costs several times as much, on every upload and every read-back.
+bool SwapsFirstAndThirdBytes(uint32_t a, uint32_t b) {
+    const uint32_t rgba = SDL_PIXELFORMAT_RGBA32;
+    return rgba == SDL_PIXELFORMAT_ABGR8888 && ((a == rgba && b == SDL_PIXELFORMAT_ARGB8888) ||
+                                                (a == SDL_PIXELFORMAT_ARGB8888 && b == rgba));
+}
+
+// Swaps bytes 0 and 2 of each 4-byte pixel (from and to may be the same memory); returns
+// whether every pixel's alpha (byte 3 in both orders) is 255.
+bool SwapFirstAndThirdBytes(const uint8_t* from, uint8_t* to, size_t pixels) {
+    uint32_t alphas = 0xFF000000u;
+    for (size_t i = 0; i < pixels; ++i) {
+        uint32_t v;
+        std::memcpy(&v, from + i * 4, 4);
+        alphas &= v;
+        v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+        std::memcpy(to + i * 4, &v, 4);
+    }
+    return alphas == 0xFF000000u;
+}
+
+bool EveryAlphaOpaque(const uint8_t* rgba, size_t pixels) {
+    uint8_t all = 255;
+    for (size_t i = 0; i < pixels; ++i)
+        all &= rgba[i * 4 + 3];
+    return all == 255;
+}
 }  // namespace
 
 RenderDevice::RenderDevice(SDL_Renderer* renderer)
-    : renderer_(renderer), uploadFormat_(UploadFormatFor(renderer)) {
+    : renderer_(renderer),
+      software_(IsSoftware(renderer)),
+      uploadFormat_(UploadFormatFor(renderer)) {
     targetW_ = outputWidth();
     targetH_ = outputHeight();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -134,7 +174,7 @@ void RenderDevice::ApplyClip() {
     SDL_RenderSetClipRect(renderer_, &r);
 }
 
-SDL_Texture* RenderDevice::Prepare(const std::shared_ptr<Texture>& texture) {
+RenderDevice::Upload* RenderDevice::Prepare(const std::shared_ptr<Texture>& texture) {
     if (!texture) return nullptr;
     // A deferred picture is made before the upload table is touched: its maker may draw on
     // this device (a level's picture does), which adds to the table under a held entry.
@@ -157,17 +197,37 @@ SDL_Texture* RenderDevice::Prepare(const std::shared_ptr<Texture>& texture) {
         u.h = texture->height();
         u.version = 0;
         SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
+        u.copies = false;
         u.smooth = !texture->smooth;  // forces the scale mode below
     }
     if (u.version != texture->version()) {
+        const int w = texture->width(), h = texture->height(), pitch = texture->pitch();
+        const uint8_t* pixels = texture->data();
         if (uploadFormat_ == SDL_PIXELFORMAT_RGBA32) {
-            SDL_UpdateTexture(u.texture, nullptr, texture->data(), texture->pitch());
+            u.opaque = EveryAlphaOpaque(pixels, static_cast<size_t>(w) * h);
+            SDL_UpdateTexture(u.texture, nullptr, pixels, pitch);
         } else {
-            convertScratch_.resize(static_cast<size_t>(texture->pitch()) * texture->height());
-            SDL_ConvertPixels(texture->width(), texture->height(), SDL_PIXELFORMAT_RGBA32,
-                              texture->data(), texture->pitch(), uploadFormat_,
-                              convertScratch_.data(), texture->pitch());
-            SDL_UpdateTexture(u.texture, nullptr, convertScratch_.data(), texture->pitch());
+            // Converted a band of rows at a time through a small scratch that stays in the
+            // cache: a scratch as large as a big picture would be fresh memory, whose first
+            // touch costs more than the conversion itself.
+            const bool swap = SwapsFirstAndThirdBytes(SDL_PIXELFORMAT_RGBA32, uploadFormat_);
+            const int rows = std::max(1, kUploadBandBytes / pitch);
+            convertScratch_.resize(static_cast<size_t>(pitch) * std::min(rows, h));
+            u.opaque = true;
+            for (int y = 0; y < h; y += rows) {
+                const int band = std::min(rows, h - y);
+                const uint8_t* from = pixels + static_cast<size_t>(y) * pitch;
+                if (swap) {
+                    u.opaque &= SwapFirstAndThirdBytes(from, convertScratch_.data(),
+                                                       static_cast<size_t>(w) * band);
+                } else {
+                    u.opaque &= EveryAlphaOpaque(from, static_cast<size_t>(w) * band);
+                    SDL_ConvertPixels(w, band, SDL_PIXELFORMAT_RGBA32, from, pitch, uploadFormat_,
+                                      convertScratch_.data(), pitch);
+                }
+                const SDL_Rect rect{0, y, w, band};
+                SDL_UpdateTexture(u.texture, &rect, convertScratch_.data(), pitch);
+            }
         }
         u.version = texture->version();
     }
@@ -176,55 +236,113 @@ SDL_Texture* RenderDevice::Prepare(const std::shared_ptr<Texture>& texture) {
                                 texture->smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         u.smooth = texture->smooth;
     }
-    return u.texture;
+    return &u;
+}
+
+bool RenderDevice::UploadedOpaque(const Texture& texture) const {
+    auto it = uploads_.find(texture.id());
+    return it != uploads_.end() && it->second.opaque;
+}
+
+void RenderDevice::SetCopies(Upload& u, bool copies) {
+    if (u.copies == copies) return;
+    SDL_SetTextureBlendMode(u.texture, copies ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    u.copies = copies;
+}
+
+namespace {
+
+// Where a textured quad lands on a target, in SDL's top-left space.
+struct Placement {
+    bool rectangle = false;  // else drawn as two triangles
+    bool plain = false;      // a rectangle neither turned nor mirrored: a plain copy into dst
+    SDL_FRect dst{};
+    double angle = 0.0;
+    bool mirrored = false;
+};
+
+// False for a quad too thin to show.
+bool Place(const Vector2 corners[4], bool upright, int targetH, Placement& out) {
+    Vector2 e0 = corners[1] - corners[0];
+    Vector2 e1 = corners[3] - corners[0];
+    float l0 = e0.magnitude(), l1 = e1.magnitude();
+    if (l0 < 1e-4f || l1 < 1e-4f) return false;
+    Vector2 far = corners[0] + e0 + e1;
+    out.rectangle = std::fabs(Vector2::Dot(e0, e1)) <= 1e-3f * l0 * l1 &&
+                    (far - corners[2]).sqrMagnitude() <= 0.01f;
+    if (!out.rectangle) return true;
+    float cross = e0.x * e1.y - e0.y * e1.x;
+    Vector2 centre = (corners[0] + corners[2]) * 0.5f;
+    out.dst = {centre.x - l0 * 0.5f, (targetH - centre.y) - l1 * 0.5f, l0, l1};
+    out.angle = -std::atan2(e0.y, e0.x) * 180.0 / 3.14159265358979323846;
+    if (upright) {
+        out.angle = 0.0;
+        cross = 1.0f;  // a mirrored round picture is the same picture
+    }
+    out.mirrored = cross < 0;
+    // Snapping unrotated quads to whole pixels keeps a row of sprites from shimmering.
+    if (std::fabs(out.angle) < 1e-3) {
+        SDL_FRect& d = out.dst;
+        d.x = std::round(d.x);
+        d.y = std::round(d.y);
+        d.w = std::round(centre.x + l0 * 0.5f) - d.x;
+        d.h = std::round((targetH - centre.y) + l1 * 0.5f) - d.y;
+        out.plain = cross > 0;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> RenderDevice::DrawnPicture(const std::shared_ptr<Texture>& texture,
+                                                    const RectInt& src, const Vector2 corners[4],
+                                                    bool upright, int targetHeight) const {
+    Placement at;
+    if (!software_ || !texture || !Place(corners, upright, targetHeight, at) || !at.plain)
+        return texture;
+    // The whole picture, scaled by the copy: painted at the size it covers instead, when it
+    // can be (a smooth pattern), it is copied pixel for pixel. A picture far larger than any
+    // target (a camera zoomed right in) is scaled as before rather than painted huge.
+    const int w = static_cast<int>(at.dst.w), h = static_cast<int>(at.dst.h);
+    if (src.x != 0 || src.y != 0 || src.w != texture->width() || src.h != texture->height() ||
+        w > 4096 || h > 4096)
+        return texture;
+    std::shared_ptr<Texture> exact = texture->PaintedAt(w, h);
+    return exact ? exact : texture;
 }
 
 void RenderDevice::DrawQuad(const std::shared_ptr<Texture>& texture, const RectInt& src,
                             const Vector2 corners[4], Color tint, bool upright) {
-    SDL_Texture* tex = Prepare(texture);
-    if (!tex || src.w <= 0 || src.h <= 0 || tint.a <= 0.0f) return;
-    Vector2 e0 = corners[1] - corners[0];
-    Vector2 e1 = corners[3] - corners[0];
-    float l0 = e0.magnitude(), l1 = e1.magnitude();
-    if (l0 < 1e-4f || l1 < 1e-4f) return;
-    Vector2 far = corners[0] + e0 + e1;
-    bool rectangle = std::fabs(Vector2::Dot(e0, e1)) <= 1e-3f * l0 * l1 &&
-                     (far - corners[2]).sqrMagnitude() <= 0.01f;
-    if (rectangle) {
-        float cross = e0.x * e1.y - e0.y * e1.x;
-        Vector2 centre = (corners[0] + corners[2]) * 0.5f;
-        SDL_FRect dst{centre.x - l0 * 0.5f, (targetH_ - centre.y) - l1 * 0.5f, l0, l1};
-        double angle = -std::atan2(e0.y, e0.x) * 180.0 / 3.14159265358979323846;
-        if (upright) {
-            angle = 0.0;
-            cross = 1.0f;  // a mirrored round picture is the same picture
-        }
-        SDL_Rect s{src.x, src.y, src.w, src.h};
-        SDL_SetTextureColorMod(tex, tint.R8(), tint.G8(), tint.B8());
-        SDL_SetTextureAlphaMod(tex, tint.A8());
-        // Snapping unrotated quads to whole pixels keeps a row of sprites from shimmering.
-        if (std::fabs(angle) < 1e-3) {
-            dst.x = std::round(dst.x);
-            dst.y = std::round(dst.y);
-            dst.w = std::round(centre.x + l0 * 0.5f) - dst.x;
-            dst.h = std::round((targetH_ - centre.y) + l1 * 0.5f) - dst.y;
-            if (cross > 0) {
-                SDL_RenderCopyF(renderer_, tex, &s, &dst);
-                return;
-            }
-        }
-        SDL_RenderCopyExF(renderer_, tex, &s, &dst, angle, nullptr,
-                          cross < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    if (!texture || src.w <= 0 || src.h <= 0 || tint.a <= 0.0f) return;
+    Placement at;
+    if (!Place(corners, upright, targetH_, at)) return;
+    if (!at.rectangle) {
+        float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
+        float u0 = src.x / tw, u1 = (src.x + src.w) / tw, v0 = src.y / th,
+              v1 = (src.y + src.h) / th;
+        std::vector<ScreenVertex> v = {{corners[0], tint, {u0, v1}},
+                                       {corners[1], tint, {u1, v1}},
+                                       {corners[2], tint, {u1, v0}},
+                                       {corners[3], tint, {u0, v0}}};
+        static const std::vector<int> idx = {0, 1, 2, 0, 2, 3};
+        DrawTriangles(texture, v, idx);
         return;
     }
-    float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
-    float u0 = src.x / tw, u1 = (src.x + src.w) / tw, v0 = src.y / th, v1 = (src.y + src.h) / th;
-    std::vector<ScreenVertex> v = {{corners[0], tint, {u0, v1}},
-                                   {corners[1], tint, {u1, v1}},
-                                   {corners[2], tint, {u1, v0}},
-                                   {corners[3], tint, {u0, v0}}};
-    static const std::vector<int> idx = {0, 1, 2, 0, 2, 3};
-    DrawTriangles(texture, v, idx);
+    std::shared_ptr<Texture> drawn = DrawnPicture(texture, src, corners, upright, targetH_);
+    Upload* up = Prepare(drawn);
+    if (!up) return;
+    SDL_Texture* tex = up->texture;
+    SDL_Rect s{src.x, src.y, src.w, src.h};
+    if (drawn != texture) s = {0, 0, drawn->width(), drawn->height()};
+    SDL_SetTextureColorMod(tex, tint.R8(), tint.G8(), tint.B8());
+    SDL_SetTextureAlphaMod(tex, tint.A8());
+    SetCopies(*up, software_ && up->opaque && tint.A8() == 255);
+    if (at.plain) {
+        SDL_RenderCopyF(renderer_, tex, &s, &at.dst);
+        return;
+    }
+    SDL_RenderCopyExF(renderer_, tex, &s, &at.dst, at.angle, nullptr,
+                      at.mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
 }
 
 void RenderDevice::DrawTriangles(const std::shared_ptr<Texture>& texture,
@@ -233,8 +351,11 @@ void RenderDevice::DrawTriangles(const std::shared_ptr<Texture>& texture,
     if (vertices.empty() || indices.empty()) return;
     SDL_Texture* tex = nullptr;
     if (texture) {
-        tex = Prepare(texture);
-        if (!tex) return;
+        Upload* up = Prepare(texture);
+        if (!up) return;
+        tex = up->texture;
+        // Triangles keep blending: their edges cut across the picture's pixels.
+        SetCopies(*up, false);
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
     }
@@ -255,7 +376,8 @@ void RenderDevice::FillRect(const ScreenRect& r, Color c) {
     SDL_RenderFillRectF(renderer_, &f);
 }
 
-std::shared_ptr<Texture> RenderDevice::ReadPixels(std::optional<ScreenRect> rect) {
+std::shared_ptr<Texture> RenderDevice::ReadPixels(std::optional<ScreenRect> rect,
+                                                  std::shared_ptr<Texture> into) {
     SDL_Rect r{0, 0, targetW_, targetH_};
     if (rect) {
         r.x = static_cast<int>(rect->x);
@@ -266,12 +388,21 @@ std::shared_ptr<Texture> RenderDevice::ReadPixels(std::optional<ScreenRect> rect
     SDL_Rect full{0, 0, targetW_, targetH_};
     SDL_Rect clipped;
     if (!SDL_IntersectRect(&r, &full, &clipped)) return nullptr;
-    auto out = Texture::Create(clipped.w, clipped.h);
-    if (SDL_RenderReadPixels(renderer_, &clipped, SDL_PIXELFORMAT_RGBA32, out->data(),
-                             out->pitch()) != 0) {
+    std::shared_ptr<Texture> out = into && into->width() == clipped.w && into->height() == clipped.h
+                                       ? std::move(into)
+                                       : Texture::Create(clipped.w, clipped.h);
+    // A render texture is in the upload format: read as it is and swapped here when that is
+    // cheaper than SDL's conversion.
+    const bool swap =
+        currentTarget_ && SwapsFirstAndThirdBytes(uploadFormat_, SDL_PIXELFORMAT_RGBA32);
+    const uint32_t format = swap ? uploadFormat_ : uint32_t{SDL_PIXELFORMAT_RGBA32};
+    if (SDL_RenderReadPixels(renderer_, &clipped, format, out->data(), out->pitch()) != 0) {
         Log::Error(std::string("cannot read the picture back: ") + SDL_GetError());
         return nullptr;
     }
+    if (swap)
+        SwapFirstAndThirdBytes(out->data(), out->data(),
+                               static_cast<size_t>(clipped.w) * static_cast<size_t>(clipped.h));
     out->MarkDirty();
     return out;
 }

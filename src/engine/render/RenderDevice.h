@@ -45,6 +45,9 @@ class RenderDevice {
     RenderDevice& operator=(const RenderDevice&) = delete;
 
     SDL_Renderer* sdl() const { return renderer_; }
+    // SDL's own software renderer (headless runs, a window without a usable GPU): every pixel
+    // is filled by the CPU, so the cheap ways of drawing below are taken on it.
+    bool software() const { return software_; }
     // Size of the screen output in pixels (not of the current target).
     int outputWidth() const;
     int outputHeight() const;
@@ -69,13 +72,28 @@ class RenderDevice {
     // pixel, which costs many times a plain copy.
     void DrawQuad(const std::shared_ptr<Texture>& texture, const RectInt& src,
                   const Vector2 corners[4], Color tint, bool upright = false);
+    // The picture DrawQuad draws for these arguments on a target `targetHeight` pixels high:
+    // `texture` itself, or on the software renderer, for a whole scalable picture drawn
+    // unturned, that picture painted at the size it covers (Texture::PaintedAt), so that it
+    // is copied unscaled. Painting it ahead is then painting the right one.
+    std::shared_ptr<Texture> DrawnPicture(const std::shared_ptr<Texture>& texture,
+                                          const RectInt& src, const Vector2 corners[4],
+                                          bool upright, int targetHeight) const;
     // Triangles; a null texture fills with the vertex colours.
     void DrawTriangles(const std::shared_ptr<Texture>& texture,
                        const std::vector<ScreenVertex>& vertices, const std::vector<int>& indices);
     void FillRect(const ScreenRect& r, Color c);
 
-    // Pixels of the current target (the whole target when rect is empty), in a new texture.
-    std::shared_ptr<Texture> ReadPixels(std::optional<ScreenRect> rect = std::nullopt);
+    // Pixels of the current target (the whole target when rect is empty): into `into` when it
+    // has the size read (a picture made ready ahead, see Texture::CreateAhead), else into a
+    // new texture.
+    std::shared_ptr<Texture> ReadPixels(std::optional<ScreenRect> rect = std::nullopt,
+                                        std::shared_ptr<Texture> into = nullptr);
+
+    // Whether the uploaded copy of `texture` has every alpha at 255 (false before its first
+    // upload): drawn at full alpha on the software renderer, such a picture is copied, not
+    // blended.
+    bool UploadedOpaque(const Texture& texture) const;
 
     // Frees uploads whose textures no longer exist. Call once a frame.
     void Collect();
@@ -88,15 +106,24 @@ class RenderDevice {
         uint64_t version = 0;
         int w = 0, h = 0;
         bool smooth = true;
+        // Every pixel of the uploaded version has alpha 255.
+        bool opaque = false;
+        // The texture is set to be copied without blending (see DrawQuad).
+        bool copies = false;
     };
     struct Target {
         std::weak_ptr<RenderTexture> source;
         SDL_Texture* texture = nullptr;
     };
-    SDL_Texture* Prepare(const std::shared_ptr<Texture>& texture);
+    Upload* Prepare(const std::shared_ptr<Texture>& texture);
+    // Blending an opaque picture drawn at full alpha gives its own pixels: the software
+    // renderer then copies them (a plain copy, or SDL's direct scaled one) instead of
+    // blending each pixel.
+    void SetCopies(Upload& u, bool copies);
     void ApplyClip();
 
     SDL_Renderer* renderer_;
+    bool software_ = false;
     // The pixel format uploads are made in: the renderer's own when it takes one with alpha,
     // so that drawing never converts pixels on the way (the software renderer blends its own
     // format far faster than any other).

@@ -131,10 +131,12 @@ void Renderer::DrawCamera(Camera& camera) {
 }
 
 void Renderer::PaintAhead(const Camera& camera) const {
+    if (!device_) return;
+    const DrawContext ctx{device_, &camera, fonts_.get()};
     for (RenderComponent* d : drawables_)
         if (!d->IsScreenOverlay() && d->isActiveAndEnabled() &&
             (camera.cullingMask & Layers::Mask(d->gameObject->layer())))
-            d->PaintAhead();
+            d->PaintAhead(ctx);
 }
 
 void Renderer::DrawOverlay() {
@@ -168,10 +170,20 @@ bool Renderer::SaveScreenshot(const std::string& path) {
     return tex && tex->SavePNG(path);
 }
 
-std::shared_ptr<Texture> Renderer::ReadPixels(const std::shared_ptr<RenderTexture>& target) {
+void Renderer::PrepareTarget(const std::shared_ptr<RenderTexture>& target) {
+    if (!device_ || !target) return;
+    const std::shared_ptr<RenderTexture> previous = device_->target();
+    const std::optional<ScreenRect> clip = device_->clip();
+    device_->SetTarget(target);
+    device_->SetTarget(previous);
+    device_->SetClip(clip);
+}
+
+std::shared_ptr<Texture> Renderer::ReadPixels(const std::shared_ptr<RenderTexture>& target,
+                                              std::shared_ptr<Texture> into) {
     if (!device_ || !target) return nullptr;
     device_->SetTarget(target);
-    auto tex = device_->ReadPixels();
+    auto tex = device_->ReadPixels(std::nullopt, std::move(into));
     device_->SetTarget(nullptr);
     return tex;
 }

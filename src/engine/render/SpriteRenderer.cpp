@@ -56,18 +56,9 @@ Bounds SpriteRenderer::bounds() const {
     return Bounds::FromMinMax(lo, hi);
 }
 
-void SpriteRenderer::PaintAhead() const {
-    if (sprite && sprite->texture) sprite->texture->PaintAhead();
-}
-
-void SpriteRenderer::Draw(DrawContext& ctx) {
-    RectInt src;
-    std::shared_ptr<Texture> tex = DrawnTexture(src);
-    if (!tex) return;
-    Color tint = material ? color * material->color : color;
-    if (tint.a <= 0.0f) return;
-    Vector3 w[4];
-    if (!WorldCorners(w)) return;
+bool SpriteRenderer::ScreenCorners(const DrawContext& ctx, int targetW, int targetH, Vector3 s[4],
+                                   Vector3 w[4]) const {
+    if (!WorldCorners(w)) return false;
     // Flips swap which corners the texture's edges land on.
     if (flipX) {
         std::swap(w[0], w[1]);
@@ -77,9 +68,8 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
         std::swap(w[0], w[3]);
         std::swap(w[1], w[2]);
     }
-    for (const Vector3& p : w)
-        if (!ctx.InFront(p)) return;
-    Vector3 s[4];
+    for (int i = 0; i < 4; ++i)
+        if (!ctx.InFront(w[i])) return false;
     for (int i = 0; i < 4; ++i)
         s[i] = ctx.Project(w[i]);
     float minX = s[0].x, maxX = s[0].x, minY = s[0].y, maxY = s[0].y;
@@ -89,12 +79,41 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
         minY = std::min(minY, s[i].y);
         maxY = std::max(maxY, s[i].y);
     }
-    RenderDevice& dev = *ctx.device;
-    if (maxX < 0 || maxY < 0 || minX > dev.targetWidth() || minY > dev.targetHeight()) return;
+    return !(maxX < 0 || maxY < 0 || minX > targetW || minY > targetH);
+}
 
+bool SpriteRenderer::Flat(const DrawContext& ctx, const Vector3 s[4]) {
     bool flat = std::fabs(s[0].z - s[1].z) < 1e-4f && std::fabs(s[0].z - s[2].z) < 1e-4f &&
                 std::fabs(s[0].z - s[3].z) < 1e-4f;
-    if (!ctx.camera || ctx.camera->orthographic || flat) {
+    return !ctx.camera || ctx.camera->orthographic || flat;
+}
+
+void SpriteRenderer::PaintAhead(const DrawContext& ctx) const {
+    RectInt src;
+    std::shared_ptr<Texture> tex = DrawnTexture(src);
+    if (!tex) return;
+    // The picture a frame drawn now would show: through the camera onto its own target.
+    Vector3 s[4], w[4];
+    if (ctx.device && ctx.camera &&
+        ScreenCorners(ctx, ctx.camera->pixelWidth(), ctx.camera->pixelHeight(), s, w) &&
+        Flat(ctx, s)) {
+        const Vector2 c[4] = {s[0].xy(), s[1].xy(), s[2].xy(), s[3].xy()};
+        tex = ctx.device->DrawnPicture(tex, src, c, sprite && sprite->upright,
+                                       ctx.camera->pixelHeight());
+    }
+    tex->PaintAhead();
+}
+
+void SpriteRenderer::Draw(DrawContext& ctx) {
+    RectInt src;
+    std::shared_ptr<Texture> tex = DrawnTexture(src);
+    if (!tex) return;
+    Color tint = material ? color * material->color : color;
+    if (tint.a <= 0.0f) return;
+    RenderDevice& dev = *ctx.device;
+    Vector3 w[4], s[4];
+    if (!ScreenCorners(ctx, dev.targetWidth(), dev.targetHeight(), s, w)) return;
+    if (Flat(ctx, s)) {
         Vector2 c[4] = {s[0].xy(), s[1].xy(), s[2].xy(), s[3].xy()};
         dev.DrawQuad(tex, src, c, tint, sprite && sprite->upright);
         return;

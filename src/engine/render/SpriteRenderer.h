@@ -29,10 +29,17 @@ class SpriteRenderer : public RenderComponent {
     bool WorldCorners(Vector3 out[4]) const;
 
     void Draw(DrawContext& ctx) override;
-    void PaintAhead() const override;
+    void PaintAhead(const DrawContext& ctx) const override;
 
   private:
     bool LocalQuad(Vector2& min, Vector2& max) const;
+    // The quad's corners projected through ctx (x, y in target pixels, z the view distance),
+    // in the order the texture's corners land on; false when it shows nowhere on a target
+    // of that size or crosses the near plane.
+    bool ScreenCorners(const DrawContext& ctx, int targetW, int targetH, Vector3 s[4],
+                       Vector3 w[4]) const;
+    // Drawn as one flat quad (else as a grid of projected cells).
+    static bool Flat(const DrawContext& ctx, const Vector3 s[4]);
     std::shared_ptr<Texture> DrawnTexture(RectInt& src) const;
 };
 

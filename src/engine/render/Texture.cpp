@@ -39,6 +39,12 @@ std::shared_ptr<Texture> Texture::Create(int width, int height) {
     return std::make_shared<Texture>(width, height);
 }
 
+std::shared_ptr<Texture> Texture::CreateAhead(int width, int height) {
+    auto t = DeferredPure(width, height, [width, height] { return Create(width, height); });
+    t->PaintAhead();
+    return t;
+}
+
 std::shared_ptr<Texture> Texture::Deferred(int width, int height,
                                            std::function<std::shared_ptr<Texture>()> make) {
     if (!make) return std::make_shared<Texture>(width, height);
@@ -54,6 +60,39 @@ std::shared_ptr<Texture> Texture::DeferredPure(int width, int height,
     auto t = Deferred(width, height, std::move(make));
     t->pure_ = true;
     return t;
+}
+
+std::shared_ptr<Texture> Texture::DeferredScalable(
+    int width, int height, std::function<std::shared_ptr<Texture>(int, int)> paint) {
+    if (!paint) return std::make_shared<Texture>(width, height);
+    auto t = DeferredPure(width, height, [paint, width, height] { return paint(width, height); });
+    t->paintAt_ = std::move(paint);
+    t->paintedVersion_ = t->version_;
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::PaintedAt(int width, int height) const {
+    if (!paintAt_ || version_ != paintedVersion_ || width < 1 || height < 1 ||
+        (width == width_ && height == height_))
+        return nullptr;
+    std::shared_ptr<Texture> found;
+    for (std::shared_ptr<Texture>& kept : otherSizes_)
+        if (kept && kept->width_ == width && kept->height_ == height) {
+            found = std::move(kept);
+            break;
+        }
+    if (!found) {
+        found = DeferredPure(width, height,
+                             [paint = paintAt_, width, height] { return paint(width, height); });
+        found->smooth = smooth;
+    }
+    // Newest first; the oldest size drops out when a third one is asked for.
+    std::shared_ptr<Texture> carried = found;
+    for (std::shared_ptr<Texture>& kept : otherSizes_) {
+        std::swap(kept, carried);
+        if (!carried || carried == found) break;
+    }
+    return found;
 }
 
 void Texture::PaintAhead() const {

@@ -21,6 +21,10 @@ class Texture {
     // Transparent black pixels. Sizes below 1 are raised to 1 so that every texture can be
     // drawn and sampled.
     static std::shared_ptr<Texture> Create(int width, int height);
+    // Transparent black pixels whose memory is made ready on another thread where there are
+    // threads: for a picture a later frame fills whole (a capture's read-back), so that frame
+    // does not pay for the first touch of that much fresh memory.
+    static std::shared_ptr<Texture> CreateAhead(int width, int height);
     // Reads a PNG through SDL_RWops (so it works inside an app package); null with a logged
     // error when the file is missing or not an image.
     static std::shared_ptr<Texture> LoadPNG(const std::string& path);
@@ -39,6 +43,18 @@ class Texture {
     // its parameters): such a picture may be painted ahead, on another thread (PaintAhead).
     static std::shared_ptr<Texture> DeferredPure(int width, int height,
                                                  std::function<std::shared_ptr<Texture>()> make);
+    // A pure deferred picture whose maker paints it at whatever size it is asked for (a
+    // pattern worked out from where each pixel lies, as a level's background is): a device
+    // that would scale it may draw it painted at the size it covers instead (PaintedAt).
+    static std::shared_ptr<Texture> DeferredScalable(
+        int width, int height,
+        std::function<std::shared_ptr<Texture>(int width, int height)> paint);
+    // For a scalable picture whose pixels nobody changed since: the same picture painted at
+    // width x height, a pure deferred picture of its own (so it may be painted ahead). The
+    // last two sizes asked for are kept, so a picture shown at one size frame after frame is
+    // painted once. Null for its own size, for any other picture, or for a size below 1.
+    // Ask from the drawing thread only.
+    std::shared_ptr<Texture> PaintedAt(int width, int height) const;
     // Starts painting a pure deferred picture on another thread, so that its first read finds
     // it made or waits only for the rest. Nothing for a picture made already, one whose maker
     // is not pure, or where the platform has no threads.
@@ -108,6 +124,11 @@ class Texture {
     bool pure_ = false;  // make_ may run on another thread
     // The picture being painted ahead; a picture destroyed meanwhile waits for it first.
     mutable std::future<std::shared_ptr<Texture>> ahead_;
+    // Scalable pictures: the painter, the version its painting is (an edit marked after it
+    // makes other sizes wrong), and the sizes painted lately, newest first.
+    std::function<std::shared_ptr<Texture>(int, int)> paintAt_;
+    uint64_t paintedVersion_ = 0;
+    mutable std::shared_ptr<Texture> otherSizes_[2];
 };
 
 }  // namespace engine

@@ -587,8 +587,11 @@ std::shared_ptr<Texture> BuiltinArt::Background(BackgroundStyle style, Color top
     for (const auto& [k, picture] : painted)
         if (k == key)
             if (auto shared = picture.lock()) return shared;
-    auto tex = Texture::DeferredPure(
-        width, height, [=] { return BackgroundNow(style, top, bottom, width, height); });
+    // Every pixel is worked out from where it lies across the picture, so it can be painted at
+    // any size: a software renderer paints it at the size it covers on the screen and copies
+    // it, instead of scaling this one pixel by pixel every frame.
+    auto tex = Texture::DeferredScalable(
+        width, height, [=](int w, int h) { return BackgroundNow(style, top, bottom, w, h); });
     painted.emplace_back(key, tex);
     return tex;
 }

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/render/Texture.h"
 
@@ -94,6 +96,37 @@ TEST(DeferredTextureTest, APurePictureIsPaintedAheadOnceAndAnyOtherOnFirstRead) 
     EXPECT_EQ(other->GetPixel(0, 0), Color(0.0f, 1.0f, 0.0f, 1.0f));
     EXPECT_EQ(made.load(), 2);
     EXPECT_TRUE(onReader.load());
+}
+
+// A scalable picture painted at other sizes: each size once while it is among the last two
+// asked for, never its own size or a size below one, and none once its pixels were changed.
+TEST(DeferredTextureTest, AScalablePictureIsPaintedAtTheSizesAskedFor) {
+    std::vector<std::pair<int, int>> painted;
+    auto t = Texture::DeferredScalable(4, 4, [&painted](int w, int h) {
+        painted.push_back({w, h});
+        auto out = Texture::Create(w, h);
+        out->Fill(Color(static_cast<float>(w) / 10.0f, 0.0f, 0.0f, 1.0f));
+        return out;
+    });
+    EXPECT_EQ(t->PaintedAt(4, 4), nullptr);
+    EXPECT_EQ(t->PaintedAt(0, 6), nullptr);
+    auto six = t->PaintedAt(6, 3);
+    ASSERT_NE(six, nullptr);
+    EXPECT_EQ(six->width(), 6);
+    EXPECT_EQ(six->height(), 3);
+    EXPECT_TRUE(painted.empty());  // deferred as the picture itself is
+    EXPECT_EQ(six->GetPixel(5, 2), Color(0.6f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(t->PaintedAt(6, 3), six);
+    auto eight = t->PaintedAt(8, 8);
+    EXPECT_EQ(t->PaintedAt(6, 3), six);  // still among the last two
+    auto nine = t->PaintedAt(9, 9);
+    EXPECT_EQ(t->PaintedAt(6, 3), six);
+    EXPECT_NE(t->PaintedAt(8, 8), eight);  // dropped for the two asked for since
+    EXPECT_EQ(t->GetPixel(3, 3), Color(0.4f, 0.0f, 0.0f, 1.0f));
+    t->SetPixel(0, 0, Color::white());
+    EXPECT_EQ(t->PaintedAt(6, 3), nullptr);
+    EXPECT_EQ(Texture::DeferredPure(4, 4, [] { return Texture::Create(4, 4); })->PaintedAt(6, 3),
+              nullptr);
 }
 
 }  // namespace
