@@ -111,7 +111,8 @@ void ScreenshotSharer::OnPlayerDied() {
 // A run that draws only on demand (headless) draws one frame: the picture taken when the run
 // is lost. The built-in pictures it will show are painted ahead on other threads while the
 // run goes on, so that frame does not wait for them: the field at once, the balls once the
-// first of them are out. A window draws them with its first frames anyway.
+// first of them are out, and the picture the frame is read back into. A window draws them
+// with its first frames anyway.
 engine::Routine ScreenshotSharer::CRPaintAhead() {
     PaintAhead();
     co_await engine::WaitSeconds(1.0);
@@ -121,8 +122,15 @@ engine::Routine ScreenshotSharer::CRPaintAhead() {
 void ScreenshotSharer::PaintAhead() {
     engine::Renderer* renderer = world().GetSystem<engine::Renderer>();
     engine::Camera* camera = engine::Camera::main(world());
-    if (renderer && renderer->device() && renderer->drawOnDemand() && camera)
-        renderer->PaintAhead(*camera);
+    if (!renderer || !renderer->device() || !renderer->drawOnDemand() || !camera) return;
+    renderer->PaintAhead(*camera);
+    const int w = engine::Screen::Width(world()), h = engine::Screen::Height(world());
+    if (!readBack_ || readBack_->width() != w || readBack_->height() != h)
+        readBack_ = engine::Texture::CreateAhead(w, h);
+    if (!target_ || target_->width() != w || target_->height() != h) {
+        target_ = engine::RenderTexture::Create(w, h);
+        renderer->PrepareTarget(target_);
+    }
 }
 
 void ScreenshotSharer::CopyShared(const engine::Texture& from, engine::Texture& into) {
@@ -139,15 +147,19 @@ engine::Routine ScreenshotSharer::CRCaptureScreenshot() {
     engine::Renderer* renderer = world().GetSystem<engine::Renderer>();
     engine::Camera* camera = engine::Camera::main(world());
     if (!renderer || !renderer->device() || !camera) co_return;
-    auto target = engine::RenderTexture::Create(engine::Screen::Width(world()),
-                                                engine::Screen::Height(world()));
+    const int w = engine::Screen::Width(world()), h = engine::Screen::Height(world());
+    std::shared_ptr<engine::RenderTexture> target = std::move(target_);
+    target_.reset();
+    if (!target || target->width() != w || target->height() != h)
+        target = engine::RenderTexture::Create(w, h);
     // The camera draws into the target only for this one render and gets its own target back
     // at once, so the screen never misses a frame of play.
     std::shared_ptr<engine::RenderTexture> previous = camera->targetTexture;
     camera->targetTexture = target;
     renderer->RenderCamera(*camera);
     camera->targetTexture = previous;
-    std::shared_ptr<engine::Texture> pixels = renderer->ReadPixels(target);
+    std::shared_ptr<engine::Texture> pixels = renderer->ReadPixels(target, std::move(readBack_));
+    readBack_.reset();
     if (!pixels) co_return;
     // The first capture keeps the pixels as read; later ones copy into that same picture, so
     // whoever shows it sees the newest.

@@ -5,6 +5,7 @@
 #include "base/GameState.h"
 #include "base/Singleton.h"
 #include "base/Subscriptions.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
 #include "services/Clip.h"
@@ -71,6 +72,10 @@ class ScreenshotSharer : public SingleInstance<ScreenshotSharer> {
     void PaintAhead();
 
     std::shared_ptr<engine::Texture> capturedScreenshot_;
+    // The target the lost run's frame is drawn into and the picture it is read back into,
+    // made ready ahead with the pictures it shows (headless); taken by that capture.
+    std::shared_ptr<engine::RenderTexture> target_;
+    std::shared_ptr<engine::Texture> readBack_;
     services::ClipRef recordedClip_;
     Subscriptions subscriptions_;  // added in OnEnable, dropped in OnDisable
 };

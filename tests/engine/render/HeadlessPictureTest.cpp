@@ -113,6 +113,25 @@ TEST(HeadlessScreenshot, RenderTextureReadsBack) {
     EXPECT_TRUE(test::NearColor(test::ScreenPixel(*pic, 20, 16), Color::black()));
     // Screen-space UI belongs to the screen, not to a camera's texture.
     EXPECT_TRUE(test::NearColor(test::ScreenPixel(*pic, 32, 30), Color::black()));
+
+    // Read into a picture made ready ahead when it has the target's size, else into a new one;
+    // the pixels are the same either way, and a target made ready ahead draws as any other.
+    frame.renderer().PrepareTarget(side->targetTexture);
+    struct Case {
+        const char* what;
+        int w, h;
+        bool used;
+    };
+    for (const Case& c : {Case{"its size", 64, 32, true}, Case{"another size", 32, 32, false}}) {
+        auto into = Texture::CreateAhead(c.w, c.h);
+        auto read = frame.renderer().ReadPixels(side->targetTexture, into);
+        ASSERT_NE(read, nullptr) << c.what;
+        EXPECT_EQ(read == into, c.used) << c.what;
+        EXPECT_EQ(read->width(), 64) << c.what;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x)
+                ASSERT_EQ(read->GetPixel32(x, y), pic->GetPixel32(x, y)) << c.what;
+    }
 }
 
 }  // namespace
