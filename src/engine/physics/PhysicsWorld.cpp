@@ -118,6 +118,14 @@ class PairTable {
         slots_[s] = static_cast<int32_t>(items_.size());
         items_.push_back({key, std::move(pair)});
     }
+    // Room for `count` pairs without growing.
+    void Reserve(size_t count) {
+        items_.reserve(count);
+        size_t slots = std::max<size_t>(64, slots_.size());
+        while ((count + 1) * 2 > slots)
+            slots *= 2;
+        if (slots > slots_.size()) Rehash(slots);
+    }
     // Removes the pair at `i`; the last pair takes its place.
     void EraseAt(size_t i) {
         Unlink(items_[i].key);
@@ -562,10 +570,33 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderProxy*> changedSinceStep;
     std::vector<btBroadphasePair*> fewPairs;
 
+    // The lists a step or a cast fills grow with the colliders the world has held, when a
+    // new proxy is made (which allocates anyway), never in a step of play: the active and
+    // spare lists and a sweep's candidates hold at most one entry per proxy, and a step's
+    // touching pairs, events and contacts a few per collider. A contact handler may bring a
+    // collider in while the step walks its events: those lists grow at the next step
+    // (ReserveEvents), never under the walk.
+    void ReserveForProxies() {
+        const size_t n = proxies.capacity();
+        if (spare.capacity() >= n) return;
+        active.reserve(n);
+        spare.reserve(n);
+        sweepCandidates.reserve(n);
+        touched.reserve(2 * n);
+        pairs.Reserve(2 * n);
+    }
+    void ReserveEvents() {
+        const size_t n = 2 * proxies.capacity();
+        if (events.capacity() < n) events.reserve(n);
+        if (contacts.capacity() < n) contacts.reserve(n);
+    }
+
     Impl() {
         changedSinceStep.reserve(kFewChanges);
         fewPairs.reserve(256);
         broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&partnerTracker);
+        // A pair's manifolds: one for two spheres, a few for a box.
+        manifoldScratch.reserve(4);
         broadphase.m_prediction = kPrediction;
         dispatcher.owner = this;
         dispatcher.setNearCallback(&Impl::NearCallback);
@@ -1074,6 +1105,7 @@ void PhysicsWorld::Register(Collider* collider) {
     ColliderProxy* p;
     if (m.spare.empty()) {
         m.proxies.push_back(std::make_unique<ColliderProxy>());
+        m.ReserveForProxies();
         p = m.proxies.back().get();
         p->object->setUserPointer(p);
         p->partners.reserve(8);  // a ball has a few neighbours: no growth in play
@@ -1215,6 +1247,7 @@ void PhysicsWorld::Step() {
                                                m.world.getDispatchInfo(), &m.dispatcher);
     m.events.clear();
     m.contacts.clear();
+    m.ReserveEvents();
 
     // Pairs found touching by this step's tests.
     for (const TouchedPair& t : m.touched) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "PhysicsTestKit.h"
 #include "engine/math/Vector3.h"
@@ -407,6 +409,36 @@ TEST_F(PhysicsContactTest, CallQueuedForAColliderThatWasRecycledInTheSameDispatc
         p.Step();
         EXPECT_EQ(got, c.nextStep) << "a new life that overlaps enters again; none: no exit";
     }
+}
+
+// A handler that brings more colliders into the world than it ever held, while the step is
+// delivering its calls: the rest of the step's calls arrive as they would have, and the new
+// colliders join from the next step.
+TEST_F(PhysicsContactTest, HandlerThatBringsManyNewCollidersInLetsTheStepFinishItsCalls) {
+    auto play = [](bool bringIn) {
+        World w;
+        PhysicsWorld& p = PhysicsWorld::Of(w);
+        Log_ got;
+        GameObject* a = MakeSphere(w, "a", {0, 0, 0}, 0.5f, true, Body::Kinematic, &got);
+        MakeSphere(w, "b", {0.5f, 0, 0}, 0.5f, true, Body::Kinematic, &got);
+        MakeSphere(w, "c", {0, 0.5f, 0}, 0.5f, true, Body::Kinematic, &got);
+        LogOf(a)->onTriggerEnter = [&w, &got, bringIn](ContactLog&, Collider&) {
+            if (!bringIn || w.objectCount() > 3) return;
+            for (int i = 0; i < 200; ++i)
+                MakeSphere(w, "n" + std::to_string(i), {20.0f + 2.0f * i, 0, 0}, 0.5f, true,
+                           Body::Kinematic, &got);
+        };
+        p.Step();
+        const size_t colliders = p.colliderCount();
+        p.Step();
+        return std::make_pair(got, colliders);
+    };
+    const auto [quiet, quietCount] = play(false);
+    const auto [busy, busyCount] = play(true);
+    EXPECT_EQ(busy, quiet);
+    EXPECT_FALSE(quiet.empty());
+    EXPECT_EQ(quietCount, 3u);
+    EXPECT_EQ(busyCount, 203u);
 }
 
 TEST_F(PhysicsContactTest, HandlerThatDestroysTheOtherObjectStopsCallsToIt) {
