@@ -143,6 +143,30 @@ TEST(SceneTest, FindObjectsOfTypeFollowsEveryChangeAndKeepsAnAnswerTaken) {
     a->SetActive(true);
     b->SetActive(true);
 
+    // Answers held while the scene changes again and again each keep their own list, and
+    // once let go their lists serve the answers after them.
+    {
+        const ObjectsOfType<Marker> both = world.FindObjectsOfType<Marker>();
+        a->SetActive(false);
+        const ObjectsOfType<Marker> one = world.FindObjectsOfType<Marker>();
+        b->SetActive(false);
+        const ObjectsOfType<Marker> none = world.FindObjectsOfType<Marker>();
+        EXPECT_EQ(List(both), (List{first, second}));
+        EXPECT_EQ(List(one), (List{second}));
+        EXPECT_TRUE(none.empty());
+    }
+    {
+        const ObjectsOfType<Marker> none = world.FindObjectsOfType<Marker>();
+        a->SetActive(true);
+        EXPECT_EQ(Markers(world), (List{first}));
+        const ObjectsOfType<Marker> one = world.FindObjectsOfType<Marker>();
+        b->SetActive(true);
+        EXPECT_EQ(Markers(world), (List{first, second}));
+        EXPECT_TRUE(none.empty());
+        EXPECT_EQ(List(one), (List{first}));
+    }
+    EXPECT_EQ(Markers(world), (List{first, second}));
+
     // A lookup made while an object is being destroyed is not kept past the destruction.
     struct Looker : Component {
         std::vector<Marker*>* seen = nullptr;

@@ -490,16 +490,21 @@ void World::ProcessDestroys() {
             if (GameObject* go = r.get()) DestroyImmediate(go);
         due.clear();
     }
-    // OnDestroy handlers may ask for more destroys; carry those out too.
+    // OnDestroy handlers may ask for more destroys; carry those out too. The lists being
+    // worked through trade places with the pending ones, so both keep their storage.
     while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
-        std::vector<Ref<Component>> comps;
+        std::vector<Ref<Component>>& comps = componentDestroyScratch_;
+        comps.clear();
         comps.swap(pendingComponentDestroy_);
         for (auto& r : comps)
             if (Component* c = r.get()) DestroyImmediate(c);
-        std::vector<Ref<GameObject>> objs;
+        comps.clear();
+        std::vector<Ref<GameObject>>& objs = objectDestroyScratch_;
+        objs.clear();
         objs.swap(pendingDestroy_);
         for (auto& r : objs)
             if (GameObject* go = r.get()) DestroyImmediate(go);
+        objs.clear();
     }
 }
 

@@ -166,10 +166,16 @@ class World {
             watchedLists_.push_back(slot);
         }
         if (cached.stale || !cached.found) {
-            // A list still held by an earlier answer is left to it; otherwise it is refilled
-            // in place, so that steady searches allocate nothing.
-            if (!cached.found || cached.found.use_count() > 1)
+            // A list still held by an earlier answer is left to it and the spare one (free once
+            // its last holder let go) takes its place; otherwise it is refilled in place, so
+            // that steady searches allocate nothing.
+            if (cached.found && cached.found.use_count() > 1) {
+                if (!cached.spare || cached.spare.use_count() > 1)
+                    cached.spare = std::make_shared<std::vector<void*>>();
+                cached.found.swap(cached.spare);
+            } else if (!cached.found) {
                 cached.found = std::make_shared<std::vector<void*>>();
+            }
             if (!cached.membersKnown) {
                 for (size_t i = 0; i < behaviours_.size(); ++i)
                     if (T* t = ClassMayBe<T>(cached.byClass, i))
@@ -178,6 +184,10 @@ class World {
             }
             std::vector<void*>& found = *cached.found;
             found.clear();
+            // Room for every T of the world, active or not: pooled copies that come into play
+            // find their place there already, and the list grows only as its members do.
+            if (found.capacity() < cached.members.capacity())
+                found.reserve(cached.members.capacity());
             for (const TypeList::Member& m : cached.members)
                 if (m.component->gameObject->activeInHierarchy()) found.push_back(m.asT);
             cached.stale = false;
@@ -291,7 +301,8 @@ class World {
     // of the slot's type.
     struct TypeList {
         std::shared_ptr<std::vector<void*>> found;
-        void* (*asT)(Component*) = nullptr;  // the component as a T, or null
+        std::shared_ptr<std::vector<void*>> spare;  // the one before, while an answer held it
+        void* (*asT)(Component*) = nullptr;         // the component as a T, or null
         bool stale = true;
         std::vector<uint8_t> byClass;  // see ClassAnswers
         // Every T in the world, active or not, in creation order (once first asked for), with
@@ -438,6 +449,8 @@ class World {
     std::vector<GameObject*> destroyScratch_;  // the same for destroying a tree
     std::vector<TimedDestroy> timedScratch_;
     std::vector<Ref<GameObject>> dueScratch_;
+    std::vector<Ref<Component>> componentDestroyScratch_;  // see ProcessDestroys
+    std::vector<Ref<GameObject>> objectDestroyScratch_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     bool objectsDirty_ = false;
