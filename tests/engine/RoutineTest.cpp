@@ -1,6 +1,7 @@
 // Routines and delayed calls against the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,57 @@ TEST_F(RoutineTest, StopOneByHandleAndCancelInvoke) {
     world.Step();
     world.Step();
     EXPECT_EQ(std::count(r->log.begin(), r->log.end(), "ping@1"), 0);
+}
+
+// The owner's list of the routines it runs, as routines leave it from any place: the ones
+// left are still found by handle, counted, and stopped all at once; a routine started after
+// that is listed alone.
+TEST_F(RoutineTest, AnOwnersRoutinesStayListedAsOthersLeaveFromAnyPlace) {
+    const std::vector<std::vector<int>> stops = {{0}, {1}, {3}, {0, 3}, {1, 2}, {3, 2, 1, 0}};
+    for (const std::vector<int>& stop : stops) {
+        std::vector<RoutineHandle> handles;
+        for (int i = 0; i < 4; ++i)
+            handles.push_back(r->StartRoutine(r->Frames(100)));
+        for (int i : stop)
+            r->StopRoutine(handles[static_cast<size_t>(i)]);
+        for (int i = 0; i < 4; ++i) {
+            const bool stopped = std::count(stop.begin(), stop.end(), i) > 0;
+            EXPECT_EQ(r->IsRoutineRunning(handles[static_cast<size_t>(i)]), !stopped) << i;
+        }
+        EXPECT_EQ(r->runningRoutineCount(), 4 - stop.size());
+        world.Step();
+        r->StopAllRoutines();
+        EXPECT_EQ(r->runningRoutineCount(), 0u);
+        for (RoutineHandle h : handles)
+            EXPECT_FALSE(r->IsRoutineRunning(h));
+        RoutineHandle next = r->StartRoutine(r->Frames(1));
+        EXPECT_TRUE(r->IsRoutineRunning(next));
+        EXPECT_EQ(r->runningRoutineCount(), 1u);
+        world.Step();
+        world.Step();
+        EXPECT_EQ(r->runningRoutineCount(), 0u);  // it ended by itself
+    }
+}
+
+// Delayed calls due in the same pass run by due time, and those due at one and the same time
+// in the order they were asked for.
+TEST(DelayedCallTest, CallsDueTogetherRunByTimeThenInTheOrderMade) {
+    struct Caller : Component {
+        std::string order;
+        void A() { order += 'a'; }
+        void B() { order += 'b'; }
+        void C() { order += 'c'; }
+        void D() { order += 'd'; }
+    };
+    World world;
+    Caller* c = world.CreateGameObject("caller")->AddComponent<Caller>();
+    c->Invoke(&Caller::A, 0.01);
+    c->Invoke(&Caller::B, 0.0);
+    c->Invoke(&Caller::C, 0.01);
+    c->Invoke(&Caller::D, 0.0);
+    world.Step();  // one frame is longer than every delay
+    world.Step();
+    EXPECT_EQ(c->order, "bdac");
 }
 
 TEST(TimeTest, VirtualClockIsExactAndFixedStepsCatchUp) {

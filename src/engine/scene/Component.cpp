@@ -66,7 +66,7 @@ void Component::StopAllRoutines() {
 }
 
 bool Component::IsRoutineRunning(RoutineHandle handle) const {
-    for (RoutineEntry* e : routines_)
+    for (const RoutineEntry* e = firstRoutine_; e; e = e->ownerNext)
         if (e->id == handle.id) return !e->stopped && !e->finished;
     return false;
 }

@@ -73,7 +73,7 @@ class Component : public Object {
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
     bool IsRoutineRunning(RoutineHandle handle) const;
-    size_t runningRoutineCount() const { return routines_.size(); }
+    size_t runningRoutineCount() const { return routineCount_; }
 
     // --- delayed calls of a member operation, on game time ---
     template <class T>
@@ -158,7 +158,11 @@ class Component : public Object {
     CloneFn clone_ = nullptr;
     uint32_t classId_ = 0;
     static uint32_t NextClassId();
-    std::vector<RoutineEntry*> routines_;
+    // The routines it runs, in start order, linked through the scheduler's entries: starting
+    // a routine allocates nothing for its owner.
+    RoutineEntry* firstRoutine_ = nullptr;
+    RoutineEntry* lastRoutine_ = nullptr;
+    size_t routineCount_ = 0;
 };
 
 // dynamic_cast<T*>(c) for a component, worked out once per class of component and then

@@ -29,9 +29,15 @@ constexpr bool kPoolFrames = true;
 constexpr bool kPoolFrames = true;
 #endif
 
+// Finished entries kept for the next routines (as many as usually run at once).
+constexpr std::size_t kSpareEntries = 32;
+
 constexpr std::size_t kFrameStep = 64;
 constexpr std::size_t kFrameClasses = 16;
 constexpr std::size_t kFramesKept = 32;  // per size
+// A size whose blocks have run out takes this many at once: a run whose routines of one kind
+// reach a new most at once pays for it in one frame, not in every frame that adds one more.
+constexpr std::size_t kFramesTaken = 8;
 
 // Plain data, so that it is never destroyed before a routine that outlives its thread's
 // other objects; what it holds when a thread ends is given back with the process.
@@ -51,7 +57,11 @@ std::size_t FrameClass(std::size_t size) {
 void* Routine::promise_type::operator new(std::size_t size) {
     const std::size_t c = FrameClass(size);
     if (!kPoolFrames || c >= kFrameClasses) return ::operator new(size);
-    if (tFrames.count[c] == 0) return ::operator new((c + 1) * kFrameStep);
+    if (tFrames.count[c] == 0) {
+        for (std::size_t i = 1; i < kFramesTaken; ++i)
+            tFrames.blocks[c][tFrames.count[c]++] = ::operator new((c + 1) * kFrameStep);
+        return ::operator new((c + 1) * kFrameStep);
+    }
     return tFrames.blocks[c][--tFrames.count[c]];
 }
 
@@ -98,6 +108,13 @@ bool Routine::await_suspend(Handle parent) {
 
 // --- scheduler ---
 
+// Room for as many routines as a scene usually runs at once, so that a run allocates
+// entries only past that.
+Scheduler::Scheduler(const Time& time) : time_(time) {
+    entries_.reserve(64);
+    spare_.reserve(kSpareEntries);
+}
+
 Scheduler::~Scheduler() {
     for (auto& e : entries_) {
         if (!e->finished && e->handle) e->handle.destroy();
@@ -142,7 +159,7 @@ RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
     e->handle = h;
     h.promise().entry = e;
     entries_.push_back(std::move(entry));
-    owner->routines_.push_back(e);
+    AddToOwner(e);
     RoutineHandle result{e->id};
     Resume(e);
     return result;
@@ -159,7 +176,7 @@ bool Scheduler::StartChild(RoutineEntry* parent, Routine::Handle child) {
     e->parent = parent;
     child.promise().entry = e;
     entries_.push_back(std::move(entry));
-    parent->owner->routines_.push_back(e);
+    AddToOwner(e);
     parent->child = e;
     parent->wait = WaitKind::Child;
     // The child's first step runs now; when it ends at once the parent goes straight on.
@@ -196,10 +213,33 @@ void Scheduler::Resume(RoutineEntry* e) {
     }
 }
 
+void Scheduler::AddToOwner(RoutineEntry* e) {
+    Component* owner = e->owner;
+    e->ownerPrev = owner->lastRoutine_;
+    e->ownerNext = nullptr;
+    if (owner->lastRoutine_)
+        owner->lastRoutine_->ownerNext = e;
+    else
+        owner->firstRoutine_ = e;
+    owner->lastRoutine_ = e;
+    ++owner->routineCount_;
+    e->listed = true;
+}
+
 void Scheduler::RemoveFromOwner(RoutineEntry* e) {
-    auto& list = e->owner->routines_;
-    auto it = std::find(list.begin(), list.end(), e);
-    if (it != list.end()) list.erase(it);
+    if (!e->listed) return;
+    Component* owner = e->owner;
+    if (e->ownerPrev)
+        e->ownerPrev->ownerNext = e->ownerNext;
+    else
+        owner->firstRoutine_ = e->ownerNext;
+    if (e->ownerNext)
+        e->ownerNext->ownerPrev = e->ownerPrev;
+    else
+        owner->lastRoutine_ = e->ownerPrev;
+    e->ownerPrev = e->ownerNext = nullptr;
+    --owner->routineCount_;
+    e->listed = false;
 }
 
 void Scheduler::Finish(RoutineEntry* e) {
@@ -247,7 +287,7 @@ RoutineEntry* Scheduler::Find(uint64_t id) const {
 
 void Scheduler::Stop(Component* owner, RoutineHandle handle) {
     if (!handle) return;
-    for (RoutineEntry* e : owner->routines_) {
+    for (RoutineEntry* e = owner->firstRoutine_; e; e = e->ownerNext) {
         if (e->id == handle.id) {
             StopEntry(e);
             return;
@@ -256,10 +296,18 @@ void Scheduler::Stop(Component* owner, RoutineHandle handle) {
 }
 
 void Scheduler::StopAll(Component* owner) {
-    // Stopping edits the owner's list; work on a copy.
-    std::vector<RoutineEntry*> list = owner->routines_;
+    if (!owner->firstRoutine_) return;  // most deactivations: nothing running
+    // Stopping edits the owner's list; work on a copy, in storage kept from call to call (a
+    // nested call, from a routine's frame being destroyed, takes the scratch list over).
+    std::vector<RoutineEntry*> list;
+    list.swap(stopScratch_);
+    list.clear();
+    for (RoutineEntry* e = owner->firstRoutine_; e; e = e->ownerNext)
+        list.push_back(e);
     for (RoutineEntry* e : list)
         StopEntry(e);
+    list.clear();
+    if (list.capacity() > stopScratch_.capacity()) list.swap(stopScratch_);
 }
 
 bool Scheduler::IsRunning(RoutineHandle handle) const {
@@ -302,14 +350,19 @@ void Scheduler::Run(Phase phase) {
         if (Due(e, phase)) Resume(e);
     }
     if (phase == Phase::Frame && !calls_.empty()) {
-        std::vector<size_t> due;
+        std::vector<size_t>& due = dueCalls_;
+        due.clear();
         for (size_t i = 0; i < calls_.size(); ++i) {
             const DelayedCall& c = calls_[i];
             if (!c.cancelled && time_.frameCount() > c.frame && time_.now() >= c.due)
                 due.push_back(i);
         }
-        std::stable_sort(due.begin(), due.end(),
-                         [this](size_t a, size_t b) { return calls_[a].due < calls_[b].due; });
+        // By time, and calls due at the same time in the order they were made: the order a
+        // stable sort gives, without the buffer it takes.
+        std::sort(due.begin(), due.end(), [this](size_t a, size_t b) {
+            if (calls_[a].due != calls_[b].due) return calls_[a].due < calls_[b].due;
+            return a < b;
+        });
         for (size_t i : due) {
             DelayedCall& c = calls_[i];
             if (c.cancelled) continue;  // cancelled by an earlier call of this pass
@@ -328,12 +381,11 @@ void Scheduler::Run(Phase phase) {
 void Scheduler::Compact() {
     // Finished entries are kept for the next routines (a handful: as many as usually run at
     // once), the rest freed; the order of the live ones is their start order and stays so.
-    constexpr size_t kSpares = 32;
     size_t kept = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
         std::unique_ptr<RoutineEntry>& e = entries_[i];
         if (e->finished && !e->running) {
-            if (spare_.size() < kSpares) spare_.push_back(std::move(e));
+            if (spare_.size() < kSpareEntries) spare_.push_back(std::move(e));
             continue;
         }
         if (kept != i) entries_[kept] = std::move(e);

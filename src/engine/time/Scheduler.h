@@ -25,6 +25,10 @@ struct RoutineEntry {
     std::function<bool()> until;
     RoutineEntry* parent = nullptr;  // a routine awaiting this one
     RoutineEntry* child = nullptr;   // the routine this one awaits
+    // Neighbours in the owner's list of the routines it runs (see Component), while listed.
+    RoutineEntry* ownerPrev = nullptr;
+    RoutineEntry* ownerNext = nullptr;
+    bool listed = false;
     bool running = false;
     bool stopped = false;
     bool finished = false;
@@ -35,7 +39,7 @@ class Scheduler {
   public:
     enum class Phase { Frame, FixedStep, EndOfFrame };
 
-    explicit Scheduler(const Time& time) : time_(time) {}
+    explicit Scheduler(const Time& time);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -69,6 +73,7 @@ class Scheduler {
     bool Due(const RoutineEntry* e, Phase phase) const;
     RoutineEntry* Find(uint64_t id) const;
     void StopEntry(RoutineEntry* e);
+    static void AddToOwner(RoutineEntry* e);
     static void RemoveFromOwner(RoutineEntry* e);
 
     // A fresh entry, reused from the finished ones when there are any.
@@ -77,6 +82,7 @@ class Scheduler {
     const Time& time_;
     std::vector<std::unique_ptr<RoutineEntry>> entries_;
     std::vector<std::unique_ptr<RoutineEntry>> spare_;  // finished, ready for reuse
+    std::vector<RoutineEntry*> stopScratch_;            // see StopAll
     uint64_t nextId_ = 1;
     Phase phase_ = Phase::Frame;
     bool inPhase_ = false;
@@ -92,6 +98,7 @@ class Scheduler {
         bool cancelled = false;
     };
     std::vector<DelayedCall> calls_;
+    std::vector<size_t> dueCalls_;  // the delayed calls due in this pass, kept for the next
 };
 
 }  // namespace engine
