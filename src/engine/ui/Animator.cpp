@@ -100,6 +100,7 @@ void Animator::CaptureRestPose() {
 
 void Animator::Awake() {
     if (!restCaptured_) CaptureRestPose();
+    triggers_.reserve(transitions.size());
     if (current_.empty() && !defaultState.empty()) Enter(defaultState);
 }
 

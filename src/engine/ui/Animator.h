@@ -66,14 +66,24 @@ class Animator : public Component {
                        bool canTransitionToSelf = false);
 
     void SetTrigger(std::string_view name) {
-        if (!IsTriggerSet(name)) triggers_.emplace_back(name);
+        if (IsTriggerSet(name)) return;
+        if (setTriggers_ < triggers_.size())
+            triggers_[setTriggers_].assign(name);  // an earlier trigger's slot and storage
+        else
+            triggers_.emplace_back(name);
+        ++setTriggers_;
     }
     void ResetTrigger(std::string_view name) {
-        auto it = std::find(triggers_.begin(), triggers_.end(), name);
-        if (it != triggers_.end()) triggers_.erase(it);
+        const auto set = triggers_.begin() + static_cast<std::ptrdiff_t>(setTriggers_);
+        auto it = std::find(triggers_.begin(), set, name);
+        if (it == set) return;
+        // The last set trigger takes its place; the slot after the set ones keeps its string.
+        std::swap(*it, *(set - 1));
+        --setTriggers_;
     }
     bool IsTriggerSet(std::string_view name) const {
-        return std::find(triggers_.begin(), triggers_.end(), name) != triggers_.end();
+        const auto set = triggers_.begin() + static_cast<std::ptrdiff_t>(setTriggers_);
+        return std::find(triggers_.begin(), set, name) != set;
     }
     void Play(const std::string& stateName);
 
@@ -94,9 +104,12 @@ class Animator : public Component {
     void Enter(const std::string& name);
     void Apply(const AnimState& s, float t);
 
-    // The few triggers set, in a list that keeps its storage: a screen that sets the same
-    // trigger every frame (and a transition that takes it) allocates nothing.
+    // The few triggers set are the first setTriggers_ of this list (in no order); the slots
+    // after them keep the strings of triggers taken before, for the next ones to reuse. The
+    // list has room for every trigger the transitions name from Awake on, so a screen that
+    // sets triggers every frame (and transitions that take them) allocates nothing.
     std::vector<std::string> triggers_;
+    size_t setTriggers_ = 0;
     std::string current_;
     float stateTime_ = 0.0f;
     Vector3 restScale_ = Vector3::one();

@@ -51,6 +51,29 @@ bool Canvas::PlanMatchesTree() const {
     return !plan_.nodes.empty();
 }
 
+// Counts the whole tree below `t`, inactive branches too: what the plan and its scratch may
+// come to hold while the tree keeps its shape.
+void Canvas::CountTree(const Transform* t, TreeSize& size) {
+    ++size.nodes;
+    size.kids += t->children().size();
+    t->gameObject->ForEachComponent<Graphic>([&](Graphic*) { ++size.graphics; });
+    for (const Transform* child : t->children())
+        CountTree(child, size);
+}
+
+// The plan is about to outgrow its storage: room for the whole tree, so that switching parts
+// of it on and off (which makes the plan again) finds its place taken already. Counting costs
+// a walk of the whole tree, paid only when the plan would have grown anyway.
+void Canvas::RoomForWholeTree(size_t moreKids) const {
+    TreeSize size;
+    CountTree(transform, size);
+    plan_.nodes.reserve(std::max(size.nodes, plan_.nodes.size() + 1));
+    plan_.rects.reserve(plan_.nodes.capacity());
+    plan_.states.reserve(plan_.nodes.capacity());
+    plan_.kids.reserve(std::max(size.kids, plan_.kids.size() + moreKids));
+    plan_.graphics.reserve(std::max(size.graphics, plan_.graphics.size() + 1));
+}
+
 void Canvas::BuildPlan() const {
     plan_.nodes.clear();
     plan_.graphics.clear();
@@ -75,10 +98,16 @@ void Canvas::PlanSubtree(Transform* t, uint32_t parent) const {
     n.mask = go->GetComponent<RectMask2D>();
     n.parent = parent;
     n.firstGraphic = static_cast<uint32_t>(plan_.graphics.size());
-    go->ForEachComponent<Graphic>([&](Graphic* g) { plan_.graphics.push_back(g); });
+    go->ForEachComponent<Graphic>([&](Graphic* g) {
+        if (plan_.graphics.size() == plan_.graphics.capacity()) RoomForWholeTree(0);
+        plan_.graphics.push_back(g);
+    });
     n.graphicCount = static_cast<uint32_t>(plan_.graphics.size()) - n.firstGraphic;
     n.firstKid = static_cast<uint32_t>(plan_.kids.size());
     n.kidCount = static_cast<uint32_t>(t->children().size());
+    if (plan_.kids.size() + t->children().size() > plan_.kids.capacity() ||
+        plan_.nodes.size() == plan_.nodes.capacity())
+        RoomForWholeTree(t->children().size());
     plan_.kids.insert(plan_.kids.end(), t->children().begin(), t->children().end());
     plan_.nodes.push_back(n);
     // Inactive children are left out: switching one on moves the scene generation.

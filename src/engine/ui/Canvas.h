@@ -83,6 +83,11 @@ class Canvas : public RenderComponent {
     const std::vector<Node>* CurrentPlan() const;
     void BuildPlan() const;
     void PlanSubtree(Transform* t, uint32_t parent) const;
+    struct TreeSize {
+        size_t nodes = 0, kids = 0, graphics = 0;
+    };
+    static void CountTree(const Transform* t, TreeSize& size);
+    void RoomForWholeTree(size_t moreKids) const;
     bool PlanMatchesTree() const;
 
     struct WalkState {
