@@ -9,9 +9,11 @@ namespace {
 
 std::atomic<uint64_t> allocations{0};
 std::atomic<bench::AllocationHook> hook{nullptr};
+thread_local uint64_t threadAllocations = 0;
 
 void Count(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    ++threadAllocations;
     if (bench::AllocationHook h = hook.load(std::memory_order_relaxed)) h(size);
 }
 
@@ -33,6 +35,10 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
 
 uint64_t bench::AllocationCount() {
     return allocations.load(std::memory_order_relaxed);
+}
+
+uint64_t bench::ThreadAllocationCount() {
+    return threadAllocations;
 }
 
 void bench::SetAllocationHook(AllocationHook h) {

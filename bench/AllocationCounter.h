@@ -8,6 +8,8 @@ namespace bench {
 
 // Allocations (operator new of any form) since the program started, on every thread.
 uint64_t AllocationCount();
+// Those made on the calling thread.
+uint64_t ThreadAllocationCount();
 
 // Called on every allocation while set (from the allocating thread, before the memory is
 // taken): lets a benchmark find where allocations come from. The hook must not allocate.

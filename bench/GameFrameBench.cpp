@@ -11,11 +11,15 @@
 // Each level plays twice with the same seed: once with the trace, which says which frames
 // had news (and what they allocate with the trace's own lines), and once without it, as a
 // player's game runs, whose allocations are read frame for frame against the first run
-// (`*_untraced`); the budgets are judged on the run without the trace.
+// (`*_untraced`); the budgets are judged on the run without the trace. Allocations are counted
+// on every thread; `*_untraced_own` counts only the frame loop's thread, since the pictures a
+// headless run paints ahead on other threads allocate there in whatever frames they fall. The
+// runs since start-up are counted by the process, as in the game; each run here starts them
+// afresh, so that both runs of a level show the same ads.
 //
 // Run: beadline_bench --benchmark_filter=GameFrame
 // With BEADLINE_ALLOC_WHERE=1 the program also prints where the allocations of steady frames
-// come from (the most frequent call stacks).
+// come from (the most frequent call stacks), for each of the two runs.
 #include <benchmark/benchmark.h>
 #include <execinfo.h>
 
@@ -38,6 +42,8 @@
 #include "game/data/GameData.h"
 #include "game/tools/Autoplay.h"
 #include "game/tools/TraceWriter.h"
+#include "play/GameManager.h"
+#include "screens/AdDisplayer.h"
 #include "services/ServicesSystem.h"
 #include "services/desktop/DesktopServices.h"
 
@@ -52,7 +58,8 @@ const char* const kLevels[] = {"01-spiral", "02-serpent", "03-zigzag",
                                "04-maze",   "05-waves",   "06-rainbow"};
 
 // Call stacks of allocations, collected while a frame runs; kept only when the frame turns
-// out to be steady. Fixed storage: the hook must not allocate.
+// out to be steady. Fixed storage: the hook must not allocate. Only the frame loop's own
+// thread writes here (the others would race for the places).
 struct Where {
     static constexpr int kDepth = 12;
     static constexpr int kMax = 4096;
@@ -63,8 +70,9 @@ struct Where {
     static inline Stack stacks[kMax];
     static inline int count = 0;
     static inline bool on = false;
+    static inline thread_local bool loopThread = false;
     static void Hook(std::size_t) {
-        if (!on || count >= kMax) return;
+        if (!on || !loopThread || count >= kMax) return;
         Stack& s = stacks[count++];
         s.depth = backtrace(s.frames, kDepth);
     }
@@ -81,6 +89,10 @@ struct FrameCounts {
     std::vector<uint64_t> untracedNews;     // allocations of each news frame, without the trace
     uint64_t untracedSteadyMost = 0;        // the most in a steady frame, without the trace
     uint64_t untracedSteadyAllocating = 0;  // steady frames that allocate, without the trace
+    // The same for the frame loop's own thread: the pictures a headless run paints ahead on
+    // other threads (see ScreenshotSharer) allocate there, in whatever frame they fall.
+    uint64_t untracedSteadyMostOwn = 0;
+    uint64_t untracedSteadyAllocatingOwn = 0;
     bool untracedSameLength = true;
 };
 
@@ -122,6 +134,10 @@ bool Play(const std::string& level, const std::vector<std::string>& sets, bool t
         return false;
     }
     const std::string dataDir = folder;
+    // The runs counted since start-up decide when an interstitial comes (see the top).
+    AdDisplayer::gameCount = 0;
+    GameManager::SetGameCount(0);
+    GameManager::isRestart = false;
     {
         engine::World world(loop->clockMode(), 1);
         world.time().SetTargetFrameRate(30);
@@ -153,7 +169,9 @@ bool Play(const std::string& level, const std::vector<std::string>& sets, bool t
         if (traced) out.newsByFrame.reserve(frames);
         size_t frameIndex = 0;
         uint64_t last = bench::AllocationCount();
+        uint64_t lastOwn = bench::ThreadAllocationCount();
         uint64_t lastNews = 0;
+        Where::loopThread = true;
         const bool where = std::getenv("BEADLINE_ALLOC_WHERE") != nullptr;
         if (where) {
             void* warm[2];
@@ -167,20 +185,33 @@ bool Play(const std::string& level, const std::vector<std::string>& sets, bool t
         stop.until = [&] {
             const uint64_t now = bench::AllocationCount();
             const uint64_t frame = now - last;
+            const uint64_t own = bench::ThreadAllocationCount() - lastOwn;
             const size_t index = frameIndex++;
             if (!traced) {
                 // Judged by the traced run of the same seed, frame for frame.
                 const bool news = index < out.newsByFrame.size() ? out.newsByFrame[index] != 0
                                                                  : (out.untracedSameLength = false);
                 if (world.time().unscaledTime() >= kWarmUpSeconds) {
-                    if (news)
+                    if (news) {
                         out.untracedNews.push_back(frame);
-                    else if (frame > 0) {
-                        out.untracedSteadyMost = std::max(out.untracedSteadyMost, frame);
-                        ++out.untracedSteadyAllocating;
+                    } else {
+                        if (frame > 0) {
+                            out.untracedSteadyMost = std::max(out.untracedSteadyMost, frame);
+                            ++out.untracedSteadyAllocating;
+                        }
+                        if (own > 0) {
+                            out.untracedSteadyMostOwn = std::max(out.untracedSteadyMostOwn, own);
+                            ++out.untracedSteadyAllocatingOwn;
+                        }
+                        if (where)
+                            for (int i = 0; i < Where::count && kept.size() < kept.capacity(); ++i)
+                                kept.push_back(Where::stacks[i]);
                     }
                 }
+                Where::count = 0;
+                Where::on = where;
                 last = bench::AllocationCount();
+                lastOwn = bench::ThreadAllocationCount();
                 return false;
             }
             const TraceWriter::Stats& st = trace.stats();
@@ -218,7 +249,8 @@ bool Play(const std::string& level, const std::vector<std::string>& sets, bool t
             for (auto& [stack, n] : byStack)
                 top.emplace_back(n, stack);
             std::sort(top.begin(), top.end(), [](auto& a, auto& b) { return a.first > b.first; });
-            std::printf("allocations in steady frames on %s, by call stack:\n", level.c_str());
+            std::printf("allocations in steady frames on %s%s, by call stack:\n", level.c_str(),
+                        traced ? "" : " (without the trace)");
             for (size_t i = 0; i < std::min<size_t>(top.size(), 8); ++i) {
                 std::printf("  %d allocations:\n", top[i].first);
                 char** names =
@@ -260,6 +292,9 @@ void BM_GameFrameAllocations(benchmark::State& state) {
     state.counters["steady_max_untraced"] = static_cast<double>(counts.untracedSteadyMost);
     state.counters["steady_allocating_untraced"] =
         static_cast<double>(counts.untracedSteadyAllocating);
+    state.counters["steady_max_untraced_own"] = static_cast<double>(counts.untracedSteadyMostOwn);
+    state.counters["steady_allocating_untraced_own"] =
+        static_cast<double>(counts.untracedSteadyAllocatingOwn);
     if (!counts.untracedSameLength)
         state.SkipWithError("the run without a trace went another way than the traced one");
     state.counters["news_mean"] = counts.newsFrames ? static_cast<double>(counts.newsAllocations) /
@@ -267,7 +302,9 @@ void BM_GameFrameAllocations(benchmark::State& state) {
                                                     : 0.0;
     state.SetLabel(level + (state.range(1) ? " moveBallSpeed=3" : "") +
                    (counts.untracedSteadyMost == 0 ? " budget met: no allocation in a steady frame"
-                                                   : " budget missed: steady frames allocate"));
+                    : counts.untracedSteadyMostOwn == 0
+                        ? " budget missed: only other threads allocate in steady frames"
+                        : " budget missed: steady frames allocate"));
 }
 BENCHMARK(BM_GameFrameAllocations)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
