@@ -574,8 +574,8 @@ struct PhysicsWorld::Impl {
     // new proxy is made (which allocates anyway), never in a step of play: the active and
     // spare lists and a sweep's candidates hold at most one entry per proxy, and a step's
     // touching pairs, events and contacts a few per collider. A contact handler may bring a
-    // collider in while the step walks its events: those lists grow at the next step
-    // (ReserveEvents), never under the walk.
+    // collider in while the step walks its events: those lists grow once the walk is over
+    // (ReserveEvents), never under it.
     void ReserveForProxies() {
         const size_t n = proxies.capacity();
         if (spare.capacity() >= n) return;
@@ -584,12 +584,20 @@ struct PhysicsWorld::Impl {
         sweepCandidates.reserve(n);
         touched.reserve(2 * n);
         pairs.Reserve(2 * n);
+        for (ColliderProxy* p : active)
+            if (p->staticGroup) p->partners.reserve(n);
+        if (stepping)
+            eventsShort = true;
+        else
+            ReserveEvents();
     }
     void ReserveEvents() {
         const size_t n = 2 * proxies.capacity();
         if (events.capacity() < n) events.reserve(n);
         if (contacts.capacity() < n) contacts.reserve(n);
+        eventsShort = false;
     }
+    bool eventsShort = false;  // proxies were made during a step: see ReserveForProxies
 
     Impl() {
         changedSinceStep.reserve(kFewChanges);
@@ -1108,7 +1116,10 @@ void PhysicsWorld::Register(Collider* collider) {
         m.ReserveForProxies();
         p = m.proxies.back().get();
         p->object->setUserPointer(p);
-        p->partners.reserve(8);  // a ball has a few neighbours: no growth in play
+        // A ball has a few neighbours, up to a dozen within the reach of its leaf in a packed
+        // chain: no growth in play. A collider without a body (a wall, a zone) may pair with
+        // every ball; its list grows with the proxies (ReserveForProxies).
+        p->partners.reserve(16);
         // Bullet's collision world never sends objects to sleep, but make sure: a sleeping pair
         // would stop being tested.
         p->object->setActivationState(DISABLE_DEACTIVATION);
@@ -1129,6 +1140,8 @@ void PhysicsWorld::Register(Collider* collider) {
     }
     p->body = collider->attachedRigidbody();
     p->staticGroup = p->body == nullptr;
+    if (p->staticGroup && p->partners.capacity() < m.proxies.capacity())
+        p->partners.reserve(m.proxies.capacity());
     m.world.addCollisionObject(p->object.get(), p->staticGroup ? kStaticGroup : kBodyGroup,
                                p->staticGroup ? kStaticMask : kBodyMask);
     m.world.updateSingleAabb(p->object.get());
@@ -1247,7 +1260,6 @@ void PhysicsWorld::Step() {
                                                m.world.getDispatchInfo(), &m.dispatcher);
     m.events.clear();
     m.contacts.clear();
-    m.ReserveEvents();
 
     // Pairs found touching by this step's tests.
     for (const TouchedPair& t : m.touched) {
@@ -1329,6 +1341,8 @@ void PhysicsWorld::Step() {
         Deliver(e, true, m.contacts, m.targets);
         Deliver(e, false, m.contacts, m.targets);
     }
+    // A handler brought new colliders in: room for their events, now that the walk is over.
+    if (m.eventsShort) m.ReserveEvents();
     m.stepping = false;
 }
 
