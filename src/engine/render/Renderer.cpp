@@ -52,8 +52,13 @@ void Renderer::Unregister(Camera* camera) {
 }
 
 void Renderer::Register(RenderComponent* drawable) {
-    if (std::find(drawables_.begin(), drawables_.end(), drawable) == drawables_.end())
-        drawables_.push_back(drawable);
+    if (std::find(drawables_.begin(), drawables_.end(), drawable) != drawables_.end()) return;
+    // Pooled balls, the aim line and markers come and go all through a run: the list makes
+    // room for many at once, so that a run with more of them out than ever so far does not
+    // grow it in a frame of play.
+    if (drawables_.size() == drawables_.capacity())
+        drawables_.reserve(std::max<size_t>(kDrawablesAtFirst, drawables_.capacity() * 2));
+    drawables_.push_back(drawable);
 }
 
 void Renderer::Unregister(RenderComponent* drawable) {
@@ -105,11 +110,10 @@ void Renderer::RenderCamera(Camera& camera) {
 void Renderer::DrawCamera(Camera& camera) {
     device_->SetTarget(camera.targetTexture);
     if (camera.clearFlags == CameraClearFlags::SolidColor) device_->Clear(camera.backgroundColor);
-    struct Item {
-        RenderComponent* d;
-        float depth;
-    };
-    std::vector<Item> items;
+    // Taken from the kept list (a camera drawn from inside a drawing gets a list of its own).
+    std::vector<DrawItem> items;
+    items.swap(items_);
+    items.clear();
     items.reserve(drawables_.size());
     for (RenderComponent* d : drawables_) {
         if (d->IsScreenOverlay() || !d->isActiveAndEnabled()) continue;
@@ -118,16 +122,17 @@ void Renderer::DrawCamera(Camera& camera) {
         if (z > camera.farClipPlane) continue;
         items.push_back({d, z});
     }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.d->sortingLayer != b.d->sortingLayer) return a.d->sortingLayer < b.d->sortingLayer;
         if (a.d->sortingOrder != b.d->sortingOrder) return a.d->sortingOrder < b.d->sortingOrder;
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.d->GetInstanceID() < b.d->GetInstanceID();
     });
     DrawContext ctx{device_, &camera, fonts_.get()};
-    for (const Item& it : items)
+    for (const DrawItem& it : items)
         it.d->Draw(ctx);
     device_->SetClip(std::nullopt);
+    items.swap(items_);
 }
 
 void Renderer::PaintAhead(const Camera& camera) const {

@@ -91,8 +91,15 @@ class Renderer : public WorldSystem {
     int width_ = kDefaultWidth;
     int height_ = kDefaultHeight;
     std::vector<Camera*> cameras_;
+    static constexpr size_t kDrawablesAtFirst = 512;
     std::vector<RenderComponent*> drawables_;
     std::vector<RenderComponent*> scratch_;
+    // What a camera draws, sorted; kept from frame to frame so that drawing allocates nothing.
+    struct DrawItem {
+        RenderComponent* d;
+        float depth;
+    };
+    std::vector<DrawItem> items_;
     bool drawnThisFrame_ = false;
     uint64_t framesDrawn_ = 0;
     uint64_t endFrames_ = 0;
