@@ -125,12 +125,11 @@ void ScreenshotSharer::PaintAhead() {
     if (!renderer || !renderer->device() || !renderer->drawOnDemand() || !camera) return;
     renderer->PaintAhead(*camera);
     const int w = engine::Screen::Width(world()), h = engine::Screen::Height(world());
+    // The picture read back into is made on another thread. The target the frame is drawn
+    // into is the renderer's to make, on this one, so the capture makes it itself: made here,
+    // a run that is won would pay for it all the same.
     if (!readBack_ || readBack_->width() != w || readBack_->height() != h)
         readBack_ = engine::Texture::CreateAhead(w, h);
-    if (!target_ || target_->width() != w || target_->height() != h) {
-        target_ = engine::RenderTexture::Create(w, h);
-        renderer->PrepareTarget(target_);
-    }
 }
 
 void ScreenshotSharer::CopyShared(const engine::Texture& from, engine::Texture& into) {
@@ -148,10 +147,7 @@ engine::Routine ScreenshotSharer::CRCaptureScreenshot() {
     engine::Camera* camera = engine::Camera::main(world());
     if (!renderer || !renderer->device() || !camera) co_return;
     const int w = engine::Screen::Width(world()), h = engine::Screen::Height(world());
-    std::shared_ptr<engine::RenderTexture> target = std::move(target_);
-    target_.reset();
-    if (!target || target->width() != w || target->height() != h)
-        target = engine::RenderTexture::Create(w, h);
+    std::shared_ptr<engine::RenderTexture> target = engine::RenderTexture::Create(w, h);
     // The camera draws into the target only for this one render and gets its own target back
     // at once, so the screen never misses a frame of play.
     std::shared_ptr<engine::RenderTexture> previous = camera->targetTexture;

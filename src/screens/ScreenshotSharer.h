@@ -72,9 +72,8 @@ class ScreenshotSharer : public SingleInstance<ScreenshotSharer> {
     void PaintAhead();
 
     std::shared_ptr<engine::Texture> capturedScreenshot_;
-    // The target the lost run's frame is drawn into and the picture it is read back into,
-    // made ready ahead with the pictures it shows (headless); taken by that capture.
-    std::shared_ptr<engine::RenderTexture> target_;
+    // The picture the lost run's frame is read back into, made ready ahead with the pictures
+    // it shows (headless); taken by that capture.
     std::shared_ptr<engine::Texture> readBack_;
     services::ClipRef recordedClip_;
     Subscriptions subscriptions_;  // added in OnEnable, dropped in OnDisable
