@@ -4,7 +4,10 @@
 // in the engine's screen space (origin at the bottom-left, y up).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -24,6 +27,19 @@
 #include "engine/ui/UIEventSystem.h"
 
 namespace beadline::test {
+
+// The largest difference of any channel between two pictures of one size, in 8-bit steps.
+inline int LargestDifference(const engine::Texture& a, const engine::Texture& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const uint32_t p = a.GetPixel32(x, y), q = b.GetPixel32(x, y);
+            for (int k = 0; k < 32; k += 8)
+                worst = std::max(worst, std::abs(static_cast<int>((p >> k) & 255) -
+                                                 static_cast<int>((q >> k) & 255)));
+        }
+    return worst;
+}
 
 // A world drawn by the software renderer on an off-screen surface, with Input, Renderer and
 // UIEventSystem attached the way the app attaches them.

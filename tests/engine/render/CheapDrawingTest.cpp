@@ -13,19 +13,6 @@ namespace {
 
 using namespace engine;
 
-// The largest difference of any channel between two pictures of one size, in 8-bit steps.
-int LargestDifference(const Texture& a, const Texture& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const uint32_t p = a.GetPixel32(x, y), q = b.GetPixel32(x, y);
-            for (int k = 0; k < 32; k += 8)
-                worst = std::max(worst, std::abs(static_cast<int>((p >> k) & 255) -
-                                                 static_cast<int>((q >> k) & 255)));
-        }
-    return worst;
-}
-
 // A strip that crosses itself, fades from one colour to another and half leaves the screen,
 // over a sprite, so the copy must compose overlaps, colours and the soft edge as drawn.
 TEST(CheapDrawingTest, AStripCopiedFromItsPictureLooksAsDrawn) {
@@ -57,14 +44,14 @@ TEST(CheapDrawingTest, AStripCopiedFromItsPictureLooksAsDrawn) {
     ASSERT_TRUE(drawn && copied && again);
     // Rounding to 8 bits twice on the soft edge moves a channel by a few steps at most; a
     // copy that darkened the edges or lost an overlap would move it by tens.
-    EXPECT_LE(LargestDifference(*drawn, *copied), 6);
-    EXPECT_EQ(LargestDifference(*copied, *again), 0);
+    EXPECT_LE(test::LargestDifference(*drawn, *copied), 6);
+    EXPECT_EQ(test::LargestDifference(*copied, *again), 0);
 
     // A strip that changes is drawn where it is now, not from the old picture.
     line->startWidth = line->endWidth = 0.1f;
     r.DrawFrame();
     auto thinner = r.CaptureScreen();
-    EXPECT_GT(LargestDifference(*copied, *thinner), 40);
+    EXPECT_GT(test::LargestDifference(*copied, *thinner), 40);
 }
 
 TEST(CheapDrawingTest, AnUprightSpriteDrawsUnturnedWhereverItIsTurned) {
@@ -88,14 +75,14 @@ TEST(CheapDrawingTest, AnUprightSpriteDrawsUnturnedWhereverItIsTurned) {
     sr->transform->SetEulerAngles({0, 0, 90});
     r.DrawFrame();
     auto turned = r.CaptureScreen();
-    EXPECT_GT(LargestDifference(*unturned, *turned), 100);
+    EXPECT_GT(test::LargestDifference(*unturned, *turned), 100);
 
     sprite->upright = true;
     for (float angle : {90.0f, 37.0f, 180.0f}) {
         sr->transform->SetEulerAngles({0, 0, angle});
         r.DrawFrame();
         auto shown = r.CaptureScreen();
-        EXPECT_EQ(LargestDifference(*unturned, *shown), 0) << angle;
+        EXPECT_EQ(test::LargestDifference(*unturned, *shown), 0) << angle;
     }
 }
 
@@ -225,7 +212,7 @@ TEST(CheapDrawingTest, AStripPaintedAheadLooksAsDrawn) {
     r.DrawFrame();  // back as it was, painted ahead: copied
     auto copied = r.CaptureScreen();
     ASSERT_TRUE(drawn && copied);
-    EXPECT_LE(LargestDifference(*drawn, *copied), 2);
+    EXPECT_LE(test::LargestDifference(*drawn, *copied), 2);
 }
 
 }  // namespace

@@ -55,19 +55,6 @@ TEST(TrianglePictureTest, TwoTrianglesTakeEachPixelOnceAndOnlyInside) {
     }
 }
 
-// The largest difference of any channel between two pictures of one size, in 8-bit steps.
-int LargestDifference(const Texture& a, const Texture& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const uint32_t p = a.GetPixel32(x, y), q = b.GetPixel32(x, y);
-            for (int k = 0; k < 32; k += 8)
-                worst = std::max(worst, std::abs(static_cast<int>((p >> k) & 255) -
-                                                 static_cast<int>((q >> k) & 255)));
-        }
-    return worst;
-}
-
 // A fan of triangles with a colour and an alpha of its own at every corner, drawn over an
 // opaque frame by SDL and copied from our picture over the same frame: where one triangle
 // covers a pixel the two are the same to the bit; where two overlap (the second case), the
@@ -113,7 +100,7 @@ TEST(TrianglePictureTest, ItsPictureOverAFrameIsWhatSdlDrawsThere) {
         auto copied = device.ReadPixels();
         device.SetTarget(nullptr);
         ASSERT_TRUE(drawn && copied);
-        EXPECT_LE(LargestDifference(*drawn, *copied), c.tolerance) << c.what;
+        EXPECT_LE(test::LargestDifference(*drawn, *copied), c.tolerance) << c.what;
         int shown = 0;  // the fan covers much of the frame, or the comparison says little
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 96; ++x)
