@@ -180,11 +180,7 @@ void PlayerController::Start() {
     if (line && line->positionCount() > 0) line->SetPosition(0, ShootOrigin());
     // The aim line has room for its longest shape (a bounce: three points) from the start, so
     // that aiming at a wall for the first time does not grow it in the middle of play.
-    if (line && line->positionCount() < 3) {
-        const int count = line->positionCount();
-        line->SetPositionCount(3);
-        line->SetPositionCount(count);
-    }
+    if (line) line->ReservePositions(3);
 }
 
 void PlayerController::Update() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <vector>
@@ -28,6 +29,10 @@ class LineRenderer : public RenderComponent {
     int positionCount() const { return static_cast<int>(positions_.size()); }
     // New points are placed at the origin; extra ones are dropped.
     void SetPositionCount(int count);
+    // Room for `count` points, so that growing to them later allocates nothing.
+    void ReservePositions(int count) {
+        positions_.reserve(static_cast<size_t>(std::max(0, count)));
+    }
     Vector3 GetPosition(int index) const;
     // Out-of-range indices are ignored.
     void SetPosition(int index, Vector3 position);

@@ -175,15 +175,6 @@ bool Renderer::SaveScreenshot(const std::string& path) {
     return tex && tex->SavePNG(path);
 }
 
-void Renderer::PrepareTarget(const std::shared_ptr<RenderTexture>& target) {
-    if (!device_ || !target) return;
-    const std::shared_ptr<RenderTexture> previous = device_->target();
-    const std::optional<ScreenRect> clip = device_->clip();
-    device_->SetTarget(target);
-    device_->SetTarget(previous);
-    device_->SetClip(clip);
-}
-
 std::shared_ptr<Texture> Renderer::ReadPixels(const std::shared_ptr<RenderTexture>& target,
                                               std::shared_ptr<Texture> into) {
     if (!device_ || !target) return nullptr;

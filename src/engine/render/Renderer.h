@@ -58,9 +58,6 @@ class Renderer : public WorldSystem {
     // Starts painting, on other threads, the built-in pictures `camera` would draw now (see
     // Texture::PaintAhead): for a frame that will be drawn later, on demand.
     void PaintAhead(const Camera& camera) const;
-    // Makes the device's side of a render texture now, for a frame that draws into it later:
-    // the first touch of that much memory is then not that frame's.
-    void PrepareTarget(const std::shared_ptr<RenderTexture>& target);
     // The pixels of a render texture, read back into a texture: into `into` when it has the
     // target's size (see RenderDevice::ReadPixels).
     std::shared_ptr<Texture> ReadPixels(const std::shared_ptr<RenderTexture>& target,

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -425,7 +426,7 @@ class World {
                 if (++w >= words_.size()) return size_;
                 word = words_[w];
             }
-            const size_t at = (w << 6) + static_cast<size_t>(__builtin_ctzll(word));
+            const size_t at = (w << 6) + static_cast<size_t>(std::countr_zero(word));
             return at < size_ ? at : size_;
         }
 

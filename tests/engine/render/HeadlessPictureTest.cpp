@@ -115,8 +115,7 @@ TEST(HeadlessScreenshot, RenderTextureReadsBack) {
     EXPECT_TRUE(test::NearColor(test::ScreenPixel(*pic, 32, 30), Color::black()));
 
     // Read into a picture made ready ahead when it has the target's size, else into a new one;
-    // the pixels are the same either way, and a target made ready ahead draws as any other.
-    frame.renderer().PrepareTarget(side->targetTexture);
+    // the pixels are the same either way.
     struct Case {
         const char* what;
         int w, h;
