@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,80 @@ TEST_F(ChainIntegrityTest, TheDeepestOverlapIsFoundAndNamedByItsPairInOrderAlong
         const auto id = [&](int k) { return k < 0 ? 0 : balls[k]->gameObject->GetInstanceID(); };
         EXPECT_EQ(worst.ballA, id(c.a));
         EXPECT_EQ(worst.ballB, id(c.b));
+    }
+}
+
+// Enough balls for the grid: rows of balls one above another, as on a track of many rows,
+// with pairs pushed together here and there (some equally deep, in rows far apart). The
+// measure must name what the plain definition names: the first of the deepest pairs in order
+// along x, then instance id.
+TEST_F(ChainIntegrityTest, CrowdedRowsGiveWhatEveryPairInOrderGives) {
+    // Columns of many balls at one x: the sweep along x alone would look at most of a column.
+    constexpr int kRows = 24, kPerRow = 5;
+    auto balls = Chain(std::vector<std::string>(kRows * kPerRow, R), 200.0f);
+    const auto k = [](int row, int col) { return row * kPerRow + col; };
+    struct Push {
+        int ball;
+        Vector3 by;
+    };
+    struct Case {
+        const char* what;
+        float rowGap;  // between rows, in spacings
+        std::vector<Push> pushes;
+    };
+    const Case cases[] = {
+        {"rows apart, nothing pushed", 1.36f, {}},
+        {"one pair in a row", 1.36f, {{k(6, 0), {0.3f, 0, 0}}}},
+        {"equal pairs in rows far apart: the lower in x",
+         1.36f,
+         {{k(18, 0), {0.25f, 0, 0}}, {k(2, 3), {0.25f, 0, 0}}, {k(10, 0), {0.25f, 0, 0}}}},
+        {"equal pairs at the same x, in different rows",
+         1.36f,
+         {{k(2, 3), {0.25f, 0, 0}}, {k(17, 3), {0.25f, 0, 0}}}},
+        {"across rows", 1.36f, {{k(8, 0), {0, -0.5f, 0}}, {k(14, 0), {0, 0.45f, 0}}}},
+        {"rows touching, a ball between cells", 1.0f, {{k(5, 2), {0.5f, 0.5f, 0}}}},
+        // Both of k(3, 4)'s pairs in its own column of cells, the nearer along x in the row
+        // above.
+        {"one ball, two equal pairs: the nearer along x, though in the row above",
+         2.0f,
+         {{k(4, 4), {0.25f, -1.5f, 0}}, {k(2, 4), {0.5f, 1.75f, 0}}}},
+        {"far out of the field", 1.36f, {{k(1, 0), {1.0e7f, 0, 0}}, {k(1, 1), {1.0e7f, 0.2f, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < kRows * kPerRow; ++i) {
+            Vector3 at(static_cast<float>(i % kPerRow) - 3.5f,
+                       static_cast<float>(i / kPerRow) * c.rowGap - 2.25f, 0.0f);
+            for (const Push& push : c.pushes)
+                if (push.ball == i) at = at + push.by;
+            balls[i]->transform->SetPosition(at);
+            balls[i]->scaleMagnitude = 1.0f;
+            balls[i]->isMovingToPosition = false;
+        }
+        // Every pair, in order along x then instance id; the first of the deepest wins.
+        std::vector<BallController*> order(balls.begin(), balls.end());
+        std::sort(order.begin(), order.end(), [](BallController* l, BallController* r) {
+            const float lx = l->transform->position().x, rx = r->transform->position().x;
+            return lx < rx ||
+                   (lx == rx && l->gameObject->GetInstanceID() < r->gameObject->GetInstanceID());
+        });
+        double deepest = 0.0;
+        uint64_t a = 0, b = 0;
+        for (size_t i = 0; i < order.size(); ++i)
+            for (size_t j = i + 1; j < order.size(); ++j) {
+                const Vector3 d = order[j]->transform->position() - order[i]->transform->position();
+                const double gap =
+                    std::sqrt(double{d.x} * d.x + double{d.y} * d.y + double{d.z} * d.z);
+                if (1.0 - gap > deepest) {
+                    deepest = 1.0 - gap;
+                    a = order[i]->gameObject->GetInstanceID();
+                    b = order[j]->gameObject->GetInstanceID();
+                }
+            }
+        const ChainIntegrity::Worst worst = ChainIntegrity::Measure(w);
+        EXPECT_NEAR(worst.overlap, deepest, 1e-6);
+        EXPECT_EQ(worst.ballA, a);
+        EXPECT_EQ(worst.ballB, b);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "game/tools/ChainIntegrity.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -24,6 +25,95 @@ bool Settled(const BallController& b) {
            b.pathFollow;
 }
 
+// The sweep along x looks at every ball less than a diameter ahead in x; the grid costs about
+// as much as this many such looks a ball.
+constexpr size_t kGridWorth = 8;
+
+// How many balls the sweep along x would look at in all, for balls in order along x: found
+// in one pass, far cheaper than the sweep's looks themselves.
+size_t SweepLooks(const std::vector<float>& xs, float d) {
+    size_t looks = 0;
+    size_t end = 0;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        end = std::max(end, i + 1);
+        while (end < xs.size() && xs[end] - xs[i] < d)
+            ++end;
+        looks += end - i - 1;
+    }
+    return looks;
+}
+
+// Cells a little larger than a ball: two balls less than a diameter apart then lie in the
+// same or neighbouring cells whatever the rounding of their cell numbers.
+float GridCell(float d) {
+    return d * 1.001f + 1e-6f;
+}
+
+// The grid needs cell numbers that fit an int: balls that far out are left to the sweep.
+bool GridFits(const std::vector<float>& xs, const std::vector<float>& ys, float d) {
+    const float limit = GridCell(d) * 1.0e9f;
+    for (size_t i = 0; i < xs.size(); ++i)
+        if (!(std::abs(xs[i]) < limit && std::abs(ys[i]) < limit)) return false;
+    return d > 0.0f && std::isfinite(d);
+}
+
+// Calls pair(i, j), i < j, for every two balls less than `d` apart in both x and y (and for
+// some a little farther), the balls given by place in the order along x. Every ball of a
+// cell with a higher place than i in the six cells that can hold such a j: the same and the
+// next column (j does not lie left of i), each with the rows below, level and above.
+template <typename Pair>
+void GridPairs(const std::vector<float>& xs, const std::vector<float>& ys, float d, Pair pair) {
+    // Measured every frame: the table keeps its storage from frame to frame.
+    thread_local std::vector<uint64_t> cellOf, keys;
+    thread_local std::vector<int32_t> heads, next;
+    const size_t n = xs.size();
+    const float cell = GridCell(d);
+    size_t size = 16;
+    while (size < 2 * n)
+        size *= 2;
+    const int shift = 64 - std::countr_zero(size);
+    keys.assign(size, 0);
+    heads.assign(size, -1);
+    cellOf.resize(n);
+    next.resize(n);
+    // Cell numbers lie within a billion of 0 (GridFits), so no cell's key is 0, an empty
+    // slot's.
+    const auto key = [](int64_t cx, int64_t cy) {
+        return static_cast<uint64_t>(cx + (int64_t{1} << 31)) << 32 |
+               static_cast<uint64_t>(cy + (int64_t{1} << 31));
+    };
+    const auto slot = [&](uint64_t k) {
+        size_t h = static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> shift);
+        while (keys[h] != 0 && keys[h] != k)
+            h = (h + 1) & (size - 1);
+        return h;
+    };
+    // Each cell's list runs from its lowest place up: the balls go in from the highest.
+    for (size_t i = n; i-- > 0;) {
+        const auto cx = static_cast<int64_t>(std::floor(xs[i] / cell));
+        const auto cy = static_cast<int64_t>(std::floor(ys[i] / cell));
+        cellOf[i] = key(cx, cy);
+        const size_t h = slot(cellOf[i]);
+        keys[h] = cellOf[i];
+        next[i] = heads[h];
+        heads[h] = static_cast<int32_t>(i);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t cx = static_cast<int64_t>(cellOf[i] >> 32) - (int64_t{1} << 31);
+        const int64_t cy = static_cast<int64_t>(cellOf[i] & 0xffffffffu) - (int64_t{1} << 31);
+        const float x = xs[i], y = ys[i];
+        for (int64_t ox = 0; ox <= 1; ++ox)
+            for (int64_t oy = -1; oy <= 1; ++oy) {
+                const size_t h = slot(key(cx + ox, cy + oy));
+                for (int32_t j = heads[h]; j >= 0; j = next[static_cast<size_t>(j)]) {
+                    const auto uj = static_cast<size_t>(j);
+                    if (uj <= i) continue;
+                    if (xs[uj] - x >= d || std::abs(ys[uj] - y) >= d) continue;
+                    pair(i, uj);
+                }
+            }
+    }
+}
 }  // namespace
 
 ChainIntegrity::Worst ChainIntegrity::Measure(engine::World& world) {
@@ -99,26 +189,40 @@ ChainIntegrity::Worst ChainIntegrity::Measure(engine::World& world) {
     // is exact in a double and the square root is correctly rounded: both tests (the one in y
     // first, as most pairs close in x lie far apart in y, on a run up the field) pass over
     // exactly the pairs whose overlap would come out zero or less.
-    const auto consider = [&](const Item& a, const Item& b, float d) {
+    // Pairs may come in any order: the one kept is the one the sweep in order along x would
+    // keep, the first of the deepest (by the lower ball's place, then the other's).
+    size_t bestI = 0, bestJ = 0;
+    const auto consider = [&](const Item& a, const Item& b, float d, size_t i, size_t j) {
         const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
         const double gap2 = double{dx} * dx + double{dy} * dy + double{dz} * dz;
         if (gap2 >= double{d} * d) return;
         const double gap = std::sqrt(gap2);
         const double overlap = (d - gap) / d;
-        if (overlap > worst.overlap) {
+        if (overlap > worst.overlap || (overlap == worst.overlap && worst.overlap > 0.0 &&
+                                        (i < bestI || (i == bestI && j < bestJ)))) {
             worst.overlap = overlap;
             worst.ballA = a.id;
             worst.ballB = b.id;
+            bestI = i;
+            bestJ = j;
         }
     };
-    if (oneSize) {
+    if (oneSize && SweepLooks(xs, sorted.front().d) > kGridWorth * n &&
+        GridFits(xs, ys, sorted.front().d)) {
+        // A sweep along x alone meets every ball of every row a ball's column crosses: on a
+        // track of many rows one above the other that is most of the chain. The grid meets
+        // only the balls of the neighbouring cells, and breaks ties as the sweep does.
+        GridPairs(xs, ys, sorted.front().d, [&](size_t i, size_t j) {
+            consider(sorted[i], sorted[j], sorted.front().d, i, j);
+        });
+    } else if (oneSize) {
         const float d = sorted.front().d;
         for (size_t i = 0; i < n; ++i) {
             const float x = xs[i], y = ys[i];
             for (size_t j = i + 1; j < n; ++j) {
                 if (xs[j] - x >= d) break;
                 if (std::abs(ys[j] - y) >= d) continue;
-                consider(sorted[i], sorted[j], d);
+                consider(sorted[i], sorted[j], d, i, j);
             }
         }
     } else {
@@ -134,7 +238,7 @@ ChainIntegrity::Worst ChainIntegrity::Measure(engine::World& world) {
                 if (!(b.x - a.x < largest)) break;
                 const float d = std::max(a.d, b.d);
                 if (b.x - a.x >= d || std::abs(b.y - a.y) >= d) continue;
-                consider(a, b, d);
+                consider(a, b, d, i, j);
             }
         }
     }
