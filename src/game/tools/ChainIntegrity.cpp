@@ -49,71 +49,78 @@ float GridCell(float d) {
     return d * 1.001f + 1e-6f;
 }
 
-// The grid needs cell numbers that fit an int: balls that far out are left to the sweep.
-bool GridFits(const std::vector<float>& xs, const std::vector<float>& ys, float d) {
-    const float limit = GridCell(d) * 1.0e9f;
-    for (size_t i = 0; i < xs.size(); ++i)
+// Calls pair(i, j), i < j, for every two balls less than `d` apart in both x and y, the balls
+// given by place in the order along x: among the balls of the six cells that can hold such a
+// j, the same and the next column (j does not lie left of i), each with the rows below, level
+// and above. False, having called nothing, when the balls are spread over far more cells
+// than there are balls (a few strays far out): the sweep then does better.
+template <typename Pair>
+bool GridPairs(const std::vector<float>& xs, const std::vector<float>& ys,
+               const std::vector<float>& zs, float d, Pair pair) {
+    struct Member {
+        float x, y, z;
+        uint32_t place;
+    };
+    // Measured every frame: the grid keeps its storage from frame to frame.
+    thread_local std::vector<int32_t> cx, cy;
+    thread_local std::vector<size_t> cellOf;
+    thread_local std::vector<uint32_t> start;
+    thread_local std::vector<Member> members;
+    const size_t n = xs.size();
+    if (!(d > 0.0f) || !std::isfinite(d)) return false;
+    const float cell = GridCell(d);
+    const float limit = cell * 1.0e6f;
+    cx.resize(n);
+    cy.resize(n);
+    int32_t loX = 0, hiX = 0, loY = 0, hiY = 0;
+    for (size_t i = 0; i < n; ++i) {
         if (!(std::abs(xs[i]) < limit && std::abs(ys[i]) < limit)) return false;
-    return d > 0.0f && std::isfinite(d);
+        cx[i] = static_cast<int32_t>(std::floor(xs[i] / cell));
+        cy[i] = static_cast<int32_t>(std::floor(ys[i] / cell));
+        if (i == 0 || cx[i] < loX) loX = cx[i];
+        if (i == 0 || cx[i] > hiX) hiX = cx[i];
+        if (i == 0 || cy[i] < loY) loY = cy[i];
+        if (i == 0 || cy[i] > hiY) hiY = cy[i];
+    }
+    // A spare column on the right and a spare row below and above: every cell looked at
+    // exists.
+    const int64_t width = int64_t{hiX} - loX + 2;
+    const int64_t height = int64_t{hiY} - loY + 3;
+    if (width * height > static_cast<int64_t>(8 * n + 256)) return false;
+    cellOf.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        cellOf[i] = static_cast<size_t>((int64_t{cy[i]} - loY + 1) * width + (cx[i] - loX));
+    // The balls of each cell side by side, in order of place.
+    start.assign(static_cast<size_t>(width * height) + 1, 0);
+    for (size_t i = 0; i < n; ++i)
+        ++start[cellOf[i] + 1];
+    for (size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    members.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        members[start[cellOf[i]]++] = {xs[i], ys[i], zs[i], static_cast<uint32_t>(i)};
+    // Each cell's entry moved to the next cell's start: shift back by one.
+    for (size_t c = start.size() - 1; c > 0; --c)
+        start[c] = start[c - 1];
+    start[0] = 0;
+    const auto row = static_cast<size_t>(width);
+    for (size_t i = 0; i < n; ++i) {
+        const float x = xs[i], y = ys[i], z = zs[i];
+        // The row below, this row and the row above; in each this column and the next, which
+        // lie side by side.
+        for (size_t c = cellOf[i] - row, k = 0; k < 3; ++k, c += row) {
+            for (uint32_t m = start[c]; m < start[c + 2]; ++m) {
+                const Member& b = members[m];
+                if (b.place <= i || b.x - x >= d || std::abs(b.y - y) >= d ||
+                    std::abs(b.z - z) >= d)
+                    continue;
+                pair(i, b.place);
+            }
+        }
+    }
+    return true;
 }
 
-// Calls pair(i, j), i < j, for every two balls less than `d` apart in both x and y (and for
-// some a little farther), the balls given by place in the order along x. Every ball of a
-// cell with a higher place than i in the six cells that can hold such a j: the same and the
-// next column (j does not lie left of i), each with the rows below, level and above.
-template <typename Pair>
-void GridPairs(const std::vector<float>& xs, const std::vector<float>& ys, float d, Pair pair) {
-    // Measured every frame: the table keeps its storage from frame to frame.
-    thread_local std::vector<uint64_t> cellOf, keys;
-    thread_local std::vector<int32_t> heads, next;
-    const size_t n = xs.size();
-    const float cell = GridCell(d);
-    size_t size = 16;
-    while (size < 2 * n)
-        size *= 2;
-    const int shift = 64 - std::countr_zero(size);
-    keys.assign(size, 0);
-    heads.assign(size, -1);
-    cellOf.resize(n);
-    next.resize(n);
-    // Cell numbers lie within a billion of 0 (GridFits), so no cell's key is 0, an empty
-    // slot's.
-    const auto key = [](int64_t cx, int64_t cy) {
-        return static_cast<uint64_t>(cx + (int64_t{1} << 31)) << 32 |
-               static_cast<uint64_t>(cy + (int64_t{1} << 31));
-    };
-    const auto slot = [&](uint64_t k) {
-        size_t h = static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> shift);
-        while (keys[h] != 0 && keys[h] != k)
-            h = (h + 1) & (size - 1);
-        return h;
-    };
-    // Each cell's list runs from its lowest place up: the balls go in from the highest.
-    for (size_t i = n; i-- > 0;) {
-        const auto cx = static_cast<int64_t>(std::floor(xs[i] / cell));
-        const auto cy = static_cast<int64_t>(std::floor(ys[i] / cell));
-        cellOf[i] = key(cx, cy);
-        const size_t h = slot(cellOf[i]);
-        keys[h] = cellOf[i];
-        next[i] = heads[h];
-        heads[h] = static_cast<int32_t>(i);
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const int64_t cx = static_cast<int64_t>(cellOf[i] >> 32) - (int64_t{1} << 31);
-        const int64_t cy = static_cast<int64_t>(cellOf[i] & 0xffffffffu) - (int64_t{1} << 31);
-        const float x = xs[i], y = ys[i];
-        for (int64_t ox = 0; ox <= 1; ++ox)
-            for (int64_t oy = -1; oy <= 1; ++oy) {
-                const size_t h = slot(key(cx + ox, cy + oy));
-                for (int32_t j = heads[h]; j >= 0; j = next[static_cast<size_t>(j)]) {
-                    const auto uj = static_cast<size_t>(j);
-                    if (uj <= i) continue;
-                    if (xs[uj] - x >= d || std::abs(ys[uj] - y) >= d) continue;
-                    pair(i, uj);
-                }
-            }
-    }
-}
 }  // namespace
 
 ChainIntegrity::Worst ChainIntegrity::Measure(engine::World& world) {
@@ -171,16 +178,18 @@ ChainIntegrity::Worst ChainIntegrity::Measure(engine::World& world) {
     // Where each ball ended up, for the next frame's start; and, as settled balls are almost
     // always all of one size and the sweep mostly reads the x and y of the balls ahead, those
     // on their own.
-    thread_local std::vector<float> xs, ys;
+    thread_local std::vector<float> xs, ys, zs;
     lastOrder.resize(n);
     xs.resize(n);
     ys.resize(n);
+    zs.resize(n);
     bool oneSize = n > 0;
     for (size_t i = 0; i < n; ++i) {
         const Item& it = sorted[i];
         lastOrder[i] = it.gathered;
         xs[i] = it.x;
         ys[i] = it.y;
+        zs[i] = it.z;
         oneSize = oneSize && it.d == sorted.front().d;
     }
     Worst worst;
@@ -207,14 +216,15 @@ ChainIntegrity::Worst ChainIntegrity::Measure(engine::World& world) {
             bestJ = j;
         }
     };
-    if (oneSize && SweepLooks(xs, sorted.front().d) > kGridWorth * n &&
-        GridFits(xs, ys, sorted.front().d)) {
-        // A sweep along x alone meets every ball of every row a ball's column crosses: on a
-        // track of many rows one above the other that is most of the chain. The grid meets
-        // only the balls of the neighbouring cells, and breaks ties as the sweep does.
-        GridPairs(xs, ys, sorted.front().d, [&](size_t i, size_t j) {
-            consider(sorted[i], sorted[j], sorted.front().d, i, j);
-        });
+    // A sweep along x alone meets every ball of every row a ball's column crosses: on a track
+    // of many rows one above the other that is most of the chain. The grid meets only the
+    // balls of the neighbouring cells, and breaks ties as the sweep does.
+    const bool gridded = oneSize && SweepLooks(xs, sorted.front().d) > kGridWorth * n &&
+                         GridPairs(xs, ys, zs, sorted.front().d, [&](size_t i, size_t j) {
+                             consider(sorted[i], sorted[j], sorted.front().d, i, j);
+                         });
+    if (gridded) {
+        // done
     } else if (oneSize) {
         const float d = sorted.front().d;
         for (size_t i = 0; i < n; ++i) {
