@@ -161,6 +161,7 @@ TEST_F(ChainIntegrityTest, CrowdedRowsGiveWhatEveryPairInOrderGives) {
          1.36f,
          {{k(2, 3), {0.25f, 0, 0}}, {k(17, 3), {0.25f, 0, 0}}}},
         {"across rows", 1.36f, {{k(8, 0), {0, -0.5f, 0}}, {k(14, 0), {0, 0.45f, 0}}}},
+        {"across rows, up and to the left", 3.0f, {{k(2, 0), {0.6f, -2.3f, 0}}}},
         {"rows touching, a ball between cells", 1.0f, {{k(5, 2), {0.5f, 0.5f, 0}}}},
         // Both of k(3, 4)'s pairs in its own column of cells, the nearer along x in the row
         // above.
@@ -204,6 +205,32 @@ TEST_F(ChainIntegrityTest, CrowdedRowsGiveWhatEveryPairInOrderGives) {
         EXPECT_NEAR(worst.overlap, deepest, 1e-6);
         EXPECT_EQ(worst.ballA, a);
         EXPECT_EQ(worst.ballB, b);
+    }
+}
+
+// Balls that move a little every frame, as a rolling chain does: two of them close in on each
+// other from well apart, frame by frame, while the rest stand still. Every frame's measure is
+// that frame's overlap, from the first frame the two overlap.
+TEST_F(ChainIntegrityTest, APairClosingInLittleByLittleIsSeenTheFrameItOverlaps) {
+    auto balls = Chain({R, G, Y, R, G}, 10.0f);
+    const std::vector<Vector3> still = {{-6, 0, 0}, {-5, 0, 0}, {6, 3, 0}};
+    for (size_t i = 0; i < still.size(); ++i)
+        balls[2 + i]->transform->SetPosition(still[i]);
+    for (BallController* b : balls) {
+        b->scaleMagnitude = 1.0f;
+        b->isMovingToPosition = false;
+    }
+    // From 2 apart to 0.4 apart, 0.05 closer every frame, each ball a half of it.
+    for (int frame = 0; frame <= 32; ++frame) {
+        SCOPED_TRACE(frame);
+        const float half = 1.0f - 0.025f * static_cast<float>(frame);
+        balls[0]->transform->SetPosition({-half, 0.5f, 0});
+        balls[1]->transform->SetPosition({half, 0.5f, 0});
+        const ChainIntegrity::Worst worst = ChainIntegrity::Measure(w);
+        const double gap = 2.0 * double{half};
+        const double expected = gap < 1.0 ? 1.0 - gap : 0.0;
+        EXPECT_NEAR(worst.overlap, expected, 1e-6);
+        EXPECT_EQ(worst.ballA, expected > 0 ? balls[0]->gameObject->GetInstanceID() : 0u);
     }
 }
 
