@@ -565,7 +565,8 @@ struct PhysicsWorld::Impl {
     std::vector<Ref<Component>> targets;
     std::vector<ColliderProxy*> skip;
     std::vector<SweepCandidate> sweepCandidates;
-    // The colliders changed since the last step, while they are few (see DispatchFew).
+    // The colliders changed since the last step, while the list has room (see DispatchFew).
+    // Both lists grow with the proxies (ReserveForProxies), never in a step of play.
     static constexpr size_t kFewChanges = 16;
     std::vector<ColliderProxy*> changedSinceStep;
     std::vector<btBroadphasePair*> fewPairs;
@@ -584,6 +585,8 @@ struct PhysicsWorld::Impl {
         sweepCandidates.reserve(n);
         touched.reserve(2 * n);
         pairs.Reserve(2 * n);
+        changedSinceStep.reserve(2 * n);
+        fewPairs.reserve(4 * n);
         for (ColliderProxy* p : active)
             if (p->staticGroup) p->partners.reserve(n);
         if (stepping)
@@ -824,16 +827,26 @@ struct PhysicsWorld::Impl {
 
     void MarkChanged(ColliderProxy& p) {
         p.changedAt = ++syncCount;
-        if (changedSinceStep.size() < kFewChanges) changedSinceStep.push_back(&p);
+        if (changedSinceStep.size() < changedSinceStep.capacity()) changedSinceStep.push_back(&p);
     }
 
-    // The narrowphase for the pairs of the colliders changed since the last step, when they are
-    // few: the same tests in the same order as a walk over every pair (which passes over the
-    // pairs of unchanged colliders without a look), found through each collider's partners.
-    // False when too many changed; the caller then walks every pair.
+    // The narrowphase for the pairs of the colliders changed since the last step, when they
+    // have few pairs next to all the pairs of the world: the same tests in the same order as a
+    // walk over every pair (which passes over the pairs of unchanged colliders without a
+    // look), found through each collider's partners. In a long chain only the stretch that
+    // moves has changed colliders, often a few dozen of a thousand. False when too many
+    // changed (a pair found that way costs about twice a pair passed over in the walk, and the
+    // list of changes may have overflowed); the caller then walks every pair.
     bool DispatchFew() {
         if (syncCount - lastStepSync > changedSinceStep.size()) return false;
         btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+        size_t found = 0;
+        for (ColliderProxy* p : changedSinceStep)
+            found += p->partners.size();
+        if (found > fewPairs.capacity() ||
+            (changedSinceStep.size() > kFewChanges &&
+             2 * found > static_cast<size_t>(cache->getNumOverlappingPairs())))
+            return false;
         fewPairs.clear();
         for (ColliderProxy* p : changedSinceStep) {
             btBroadphaseProxy* handle = p->object->getBroadphaseHandle();
