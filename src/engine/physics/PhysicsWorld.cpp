@@ -570,6 +570,8 @@ struct PhysicsWorld::Impl {
     static constexpr size_t kFewChanges = 16;
     std::vector<ColliderProxy*> changedSinceStep;
     std::vector<btBroadphasePair*> fewPairs;
+    // FindNewPairs' nodes to visit: at most one more than the tree is deep.
+    std::vector<const btDbvtNode*> pairSearch;
 
     // The lists a step or a cast fills grow with the colliders the world has held, when a
     // new proxy is made (which allocates anyway), never in a step of play: the active and
@@ -587,6 +589,7 @@ struct PhysicsWorld::Impl {
         pairs.Reserve(2 * n);
         changedSinceStep.reserve(2 * n);
         fewPairs.reserve(4 * n);
+        pairSearch.reserve(2 * n + 2);
         for (ColliderProxy* p : active)
             if (p->staticGroup) p->partners.reserve(n);
         if (stepping)
@@ -706,29 +709,40 @@ struct PhysicsWorld::Impl {
     // before: the others have their pair already, since a pair is made whenever two leaves come
     // to overlap (a leaf is searched for at every insertion and move) and is dropped only once
     // they are apart. Bullet would look each of them up again.
-    struct NewPairFinder : btDbvt::ICollide {
-        btDbvtBroadphase* broadphase = nullptr;
-        btDbvtVolume before;  // the moved leaf's volume before the move
-        void Process(const btDbvtNode* other, const btDbvtNode* moved) override {
-            if (other == moved) return;
-            ++broadphase->m_newpairs;
-            if (Intersect(before, other->volume)) return;
-            broadphase->m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(other->data),
-                                                        static_cast<btDbvtProxy*>(moved->data));
+    //
+    // The walk is Bullet's collideTTpersistentStack(root, leaf): the nodes that meet the leaf's
+    // new volume, a node's second child and all below it before its first, so the new pairs
+    // reach the cache in Bullet's order. A node is tested before it is stacked rather than
+    // after, which changes nothing but the work: about half the nodes tested are misses.
+    // Bullet's count of the leaves it met (m_newpairs) is not kept: only its pair pass reads
+    // it, and that never runs here.
+    void FindNewPairs(btDbvt& tree, const btDbvtNode* moved, const btDbvtVolume& before) {
+        const btDbvtVolume& now = moved->volume;
+        std::vector<const btDbvtNode*>& stack = pairSearch;
+        stack.clear();
+        if (tree.m_root && Intersect(tree.m_root->volume, now)) stack.push_back(tree.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            if (node->isinternal()) {
+                if (Intersect(node->childs[0]->volume, now)) stack.push_back(node->childs[0]);
+                if (Intersect(node->childs[1]->volume, now)) stack.push_back(node->childs[1]);
+            } else if (node != moved && !Intersect(before, node->volume)) {
+                broadphase.m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(node->data),
+                                                           static_cast<btDbvtProxy*>(moved->data));
+            }
         }
-    };
+    }
 
     // btDbvtBroadphase::setAabb for a box that left its leaf, step for step (the leaf reaches
     // ahead of the motion, or is put where the box is when it jumped), with the search for new
-    // pairs of NewPairFinder.
+    // pairs of FindNewPairs.
     void MoveLeaf(btDbvtProxy* proxy, const btVector3& lo, const btVector3& hi) {
         btDbvt& tree = broadphase.m_sets[0];
         btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
-        NewPairFinder finder;
-        finder.broadphase = &broadphase;
-        finder.before = proxy->leaf->volume;
+        const btDbvtVolume before = proxy->leaf->volume;
         ++broadphase.m_updates_call;
-        if (Intersect(finder.before, box)) {
+        if (Intersect(before, box)) {
             const btVector3 delta = lo - proxy->m_aabbMin;
             btVector3 velocity(((proxy->m_aabbMax - proxy->m_aabbMin) / 2) *
                                broadphase.m_prediction);
@@ -756,7 +770,7 @@ struct PhysicsWorld::Impl {
         if (current) current->links[0] = proxy;
         current = proxy;
         broadphase.m_needcleanup = true;
-        tree.collideTTpersistentStack(tree.m_root, proxy->leaf, finder);
+        FindNewPairs(tree, proxy->leaf, before);
     }
 
     // What Bullet's pair pass would do, without its staging: Bullet moves every leaf that
