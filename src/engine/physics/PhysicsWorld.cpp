@@ -8,12 +8,15 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <typeinfo>
 
 #include "engine/log/Log.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 
 namespace engine {
 
@@ -229,6 +232,9 @@ struct ColliderProxy {
     bool synced = false;
     uint64_t poseStamp = 0;
     Collider::ShapeInputs inputs;
+    // The collider's exact class, when it is one of the engine's: its size fields are then read
+    // without a virtual call, at every step, for every collider.
+    enum class Kind : uint8_t { Sphere, Box, Other } kind = Kind::Other;
     // The sync count at its last change: pairs with a collider that changed since the last
     // step are tested again, all others keep what the last test found.
     uint64_t changedAt = 0;
@@ -625,17 +631,43 @@ struct PhysicsWorld::Impl {
             broadphase.getOverlappingPairCache()->cleanProxyFromPairs(handle, &dispatcher);
     }
 
-    // Brings the Bullet object up to date with its collider when anything it is made from
-    // changed (or when forced). True when something changed.
-    bool Sync(ColliderProxy& p, bool force = false) {
-        const uint64_t stamp = p.collider->transform->worldPoseStamp();
-        const Collider::ShapeInputs inputs = p.collider->shapeInputs();
-        if (!force && p.synced && stamp == p.poseStamp &&
-            std::memcmp(&inputs, &p.inputs, sizeof inputs) == 0)
+    static Collider::ShapeInputs InputsOf(const ColliderProxy& p) {
+        switch (p.kind) {
+            case ColliderProxy::Kind::Sphere:
+                return static_cast<const SphereCollider*>(p.collider)
+                    ->SphereCollider::shapeInputs();
+            case ColliderProxy::Kind::Box:
+                return static_cast<const BoxCollider*>(p.collider)->BoxCollider::shapeInputs();
+            case ColliderProxy::Kind::Other:
+                break;
+        }
+        return p.collider->shapeInputs();
+    }
+    static bool InputsStand(const ColliderProxy& p) {
+        const Collider::ShapeInputs inputs = InputsOf(p);
+        return std::memcmp(&inputs, &p.inputs, sizeof inputs) == 0;
+    }
+
+    // Whether the Bullet object is still made from what the collider is now: the world pose
+    // stamp (read only when `poseMayHaveMoved`) and the size fields.
+    static bool Stands(const ColliderProxy& p, bool poseMayHaveMoved) {
+        if (!p.synced) return false;
+        if (poseMayHaveMoved && p.collider->transform->worldPoseStamp() != p.poseStamp)
             return false;
+        return InputsStand(p);
+    }
+
+    // Brings the Bullet object up to date with its collider when anything it is made from
+    // changed (or when forced). The check is inline: it runs for every collider at every step,
+    // the update for the few that changed.
+    void Sync(ColliderProxy& p, bool force = false) {
+        if (force || !Stands(p, true)) Resync(p);
+    }
+
+    void Resync(ColliderProxy& p) {
         p.synced = true;
-        p.poseStamp = stamp;
-        p.inputs = inputs;
+        p.poseStamp = p.collider->transform->worldPoseStamp();
+        p.inputs = InputsOf(p);
         MarkChanged(p);
 
         Collider::WorldShape s = p.collider->worldShape();
@@ -646,7 +678,7 @@ struct PhysicsWorld::Impl {
                              "contacts and queries until that is fixed");
             p.warned = true;
             p.valid = false;
-            return true;
+            return;
         }
         p.valid = true;
         p.warned = false;
@@ -674,7 +706,6 @@ struct PhysicsWorld::Impl {
             p.radius = p.sphere->getRadius();
         }
         if (p.object->getBroadphaseHandle()) UpdateBox(p);
-        return true;
     }
 
     // The broadphase keeps each leaf a little larger than its box and stretched ahead of the
@@ -805,25 +836,29 @@ struct PhysicsWorld::Impl {
     // moved since the last time (the steps of a frame after the first, where only a shot ball
     // may move), the pose stamps are all as they were and only the colliders' own fields can
     // have changed. A collider that joins in between is synced as it joins.
-    void SyncAll() {
+    //
+    // A step's pass also tells whether every collider's body and trigger and kinematic flags
+    // are still those the kinds of the touching pairs were worked out from (KindInputsChanged
+    // then has nothing to do): one walk over the colliders a step instead of two, which at a
+    // thousand balls and four steps a frame is most of what a frame without news costs.
+    template <bool kStep>
+    bool SyncAll() {
         const uint64_t clock = Transform::PoseClock();
-        if (clock == poseClockSynced) {
-            for (ColliderProxy* p : active) {
-                const Collider::ShapeInputs inputs = p->collider->shapeInputs();
-                if (!p->synced || std::memcmp(&inputs, &p->inputs, sizeof inputs) != 0) Sync(*p);
-            }
-        } else {
-            for (ColliderProxy* p : active)
-                Sync(*p);
+        bool kindsStand = true;
+        const bool poseMayHaveMoved = clock != poseClockSynced;
+        for (ColliderProxy* p : active) {
+            if (!Stands(*p, poseMayHaveMoved)) Resync(*p);
+            if constexpr (kStep) kindsStand &= KindStands(*p);
         }
         poseClockSynced = clock;
+        return kindsStand;
     }
 
     // Bodies come and go rarely; when they do, every collider looks its body up again, and one
-    // that gained or lost a body moves to the other broadphase group.
-    void RefreshBodies() {
+    // that gained or lost a body moves to the other broadphase group. True when it looked.
+    bool RefreshBodies() {
         const uint64_t stamp = Rigidbody::Generation() + Transform::HierarchyGeneration();
-        if (stamp == bodyStamp) return;
+        if (stamp == bodyStamp) return false;
         bodyStamp = stamp;
         for (ColliderProxy* p : active) {
             p->body = p->collider->attachedRigidbody();
@@ -837,6 +872,7 @@ struct PhysicsWorld::Impl {
                                      isStatic ? kStaticMask : kBodyMask);
             MarkChanged(*p);
         }
+        return true;
     }
 
     void MarkChanged(ColliderProxy& p) {
@@ -890,15 +926,24 @@ struct PhysicsWorld::Impl {
         return PairKind::None;
     }
 
+    static uint8_t KindFlags(const ColliderProxy& p) {
+        return static_cast<uint8_t>((p.collider->isTrigger ? 1 : 0) |
+                                    (p.body && p.body->isKinematic ? 2 : 0));
+    }
+    static bool KindStands(const ColliderProxy& p) {
+        return p.kindBody == p.body && p.kindFlags == KindFlags(p);
+    }
+
     // Whether any collider's body or trigger or kinematic flag differs from what the kinds of
     // the touching pairs were worked out from; takes the current values as the new reference.
     // Called at every step that has touching pairs, so that the reference is never older than
-    // the kinds.
-    bool KindInputsChanged() {
+    // the kinds. `allStand`: this step's sync found every collider's values as the reference
+    // has them, and no body was looked up since (no game code runs in between).
+    bool KindInputsChanged(bool allStand) {
+        if (allStand) return false;
         bool changed = false;
         for (ColliderProxy* p : active) {
-            const uint8_t flags = static_cast<uint8_t>((p->collider->isTrigger ? 1 : 0) |
-                                                       (p->body && p->body->isKinematic ? 2 : 0));
+            const uint8_t flags = KindFlags(*p);
             if (p->kindBody == p->body && p->kindFlags == flags) continue;
             p->kindBody = p->body;
             p->kindFlags = flags;
@@ -1159,6 +1204,12 @@ void PhysicsWorld::Register(Collider* collider) {
     ++p->life;
     p->order = OrderKey(collider);
     p->handle = collider->handle().Packed();
+    if (typeid(*collider) == typeid(SphereCollider))
+        p->kind = ColliderProxy::Kind::Sphere;
+    else if (typeid(*collider) == typeid(BoxCollider))
+        p->kind = ColliderProxy::Kind::Box;
+    else
+        p->kind = ColliderProxy::Kind::Other;
     m.Sync(*p, true);
     if (!p->object->getCollisionShape()) {
         // A collider whose first pose is not finite still needs a shape to be in the world.
@@ -1198,7 +1249,7 @@ void PhysicsWorld::Unregister(Collider* collider) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    impl_->SyncAll();
+    impl_->SyncAll<false>();
 }
 
 namespace {
@@ -1274,8 +1325,8 @@ void PhysicsWorld::Step() {
     // Only colliders that changed are brought up to date, and only pairs with one of them
     // are tested again (see NearCallback): between the frame updates nothing but a shot ball
     // moves.
-    m.SyncAll();
-    m.RefreshBodies();
+    bool kindsStand = m.SyncAll<true>();
+    if (m.RefreshBodies()) kindsStand = false;
     m.touched.clear();
     // With no collider changed since the last step every pair would keep what it has: the
     // walk over the pairs is skipped (the usual case between frame updates of a still scene),
@@ -1324,7 +1375,7 @@ void PhysicsWorld::Step() {
     // touching has ended; any other still touches and may have changed its kind. With no
     // collider changed, none left and no flag or body changed, every pair stays as it is.
     // Erasing moves the last pair into the freed place, so the walk goes from the back.
-    const bool walkPairs = m.pairs.size() > 0 && (m.KindInputsChanged() || anyChanged ||
+    const bool walkPairs = m.pairs.size() > 0 && (m.KindInputsChanged(kindsStand) || anyChanged ||
                                                   m.departures != m.departuresSeen);
     m.departuresSeen = m.departures;
     for (size_t i = walkPairs ? m.pairs.size() : 0; i-- > 0;) {
