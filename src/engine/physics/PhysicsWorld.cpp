@@ -914,6 +914,17 @@ struct PhysicsWorld::Impl {
         return true;
     }
 
+    // Bullet's dispatchAllCollisionPairs without its callback objects: every pair in the order
+    // of the pair array, each given to NearCallback, which never adds or drops a pair (so the
+    // array stands still under the walk, as Bullet's walk, whose callback drops none, needs).
+    void DispatchAll() {
+        btBroadphasePairArray& list =
+            broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+        const btDispatcherInfo& info = world.getDispatchInfo();
+        for (int i = 0; i < list.size(); ++i)
+            NearCallback(list[i], dispatcher, info);
+    }
+
     bool ChangedThisStep(const ColliderProxy* p) const { return p->changedAt > lastStepSync; }
 
     // Evaluate, from the bodies and flags KindInputsChanged took at this step.
@@ -1333,9 +1344,7 @@ void PhysicsWorld::Step() {
     // and so is the upkeep of the broadphase, whose tree and pairs stand as they were.
     const bool anyChanged = m.syncCount != m.lastStepSync;
     if (anyChanged) m.MaintainBroadphase();
-    if (anyChanged && !m.DispatchFew())
-        m.dispatcher.dispatchAllCollisionPairs(m.broadphase.getOverlappingPairCache(),
-                                               m.world.getDispatchInfo(), &m.dispatcher);
+    if (anyChanged && !m.DispatchFew()) m.DispatchAll();
     m.events.clear();
     m.contacts.clear();
 
