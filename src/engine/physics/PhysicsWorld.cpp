@@ -644,6 +644,13 @@ struct PhysicsWorld::Impl {
         return p.collider->shapeInputs();
     }
     static bool InputsStand(const ColliderProxy& p) {
+        if (p.kind == ColliderProxy::Kind::Sphere) {
+            // The last inputs came from this sphere (kinds are fixed for a collider's life):
+            // the two zeros after its radius never change.
+            const auto* sphere = static_cast<const SphereCollider*>(p.collider);
+            return std::memcmp(&sphere->center, &p.inputs.center, sizeof sphere->center) == 0 &&
+                   std::memcmp(&sphere->radius, &p.inputs.size.x, sizeof sphere->radius) == 0;
+        }
         const Collider::ShapeInputs inputs = InputsOf(p);
         return std::memcmp(&inputs, &p.inputs, sizeof inputs) == 0;
     }
