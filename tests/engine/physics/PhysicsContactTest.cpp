@@ -683,13 +683,20 @@ TEST_F(PhysicsContactTest, SizeFieldsChangedWithoutAMoveAreSeenAtTheNextStep) {
          [](GameObject* g) {
              g->GetComponent<BoxCollider>()->size = {0.8f, 1, 1};
          }},
+        {"box centre",
+         [](GameObject* g) {
+             g->GetComponent<BoxCollider>()->center = {0.1f, 0, 0};
+         },
+         [](GameObject* g) {
+             g->GetComponent<BoxCollider>()->center = {-0.1f, 0, 0};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         World w;
         PhysicsWorld& p = PhysicsWorld::Of(w);
         Log_ got;
-        const bool box = std::string(c.name) == "box size";
+        const bool box = std::string(c.name).rfind("box", 0) == 0;
         // Neighbours 1.02 apart, as a chain's balls: broadphase pairs that do not touch.
         GameObject* a = box ? MakeBox(w, "a", {0, 0, 0}, {1, 1, 1}, true, Body::Kinematic, &got)
                             : MakeSphere(w, "a", {0, 0, 0}, 0.5f, true, Body::Kinematic, &got);
@@ -731,6 +738,89 @@ TEST_F(PhysicsContactTest, WorldScaleAndRotationShapeTheColliders) {
     EXPECT_EQ(StepLog(), (Log_{"probe.TriggerExit(post)", "post.TriggerExit(probe)"}));
     probe->transform->SetPosition({11.01f, 0, 0});
     EXPECT_EQ(StepLog(), Log_{}) << "only 1 wide after the turn";
+}
+
+// A sphere whose world size also depends on a field of its own: the physics world must read
+// it through the collider's virtual calls, as it would any collider class of the game's.
+struct PulsingSphere : SphereCollider {
+    float pulse = 1.0f;
+    WorldShape worldShape() const override {
+        WorldShape s = SphereCollider::worldShape();
+        s.radius *= pulse;
+        return s;
+    }
+    ShapeInputs shapeInputs() const override {
+        ShapeInputs inputs = SphereCollider::shapeInputs();
+        inputs.size.y = pulse;
+        return inputs;
+    }
+};
+
+TEST_F(PhysicsContactTest, ACollidersOwnSizeFieldsAreReadThroughItsClass) {
+    GameObject* a = world.CreateGameObject("a");
+    AddBody(a, Body::Kinematic);
+    auto* pulsing = a->AddComponent<PulsingSphere>();
+    pulsing->isTrigger = true;
+    a->AddComponent<ContactLog>()->log = &log;
+    Sphere("b", {1.02f, 0, 0});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(StepLog(), Log_{});
+    pulsing->pulse = 1.2f;  // radius 0.6, nothing moves
+    EXPECT_EQ(StepLog(), (Log_{"a.TriggerEnter(b)", "b.TriggerEnter(a)"}));
+    EXPECT_EQ(StepLog(), Log_{});
+    pulsing->pulse = 1.0f;
+    EXPECT_EQ(StepLog(), (Log_{"a.TriggerExit(b)", "b.TriggerExit(a)"}));
+}
+
+TEST_F(PhysicsContactTest, AMovingStretchOfAChainMeetsWhatIsAheadOfItWhateverItsLength) {
+    // A chain of 200 balls a unit apart (broadphase pairs that never touch) ending at a post.
+    // A stretch of it moves forward a tenth at a time and back: only its front ball meets and
+    // leaves what is ahead of it, a ball or the post. Stretches from one ball to the whole
+    // chain: the step may test the pairs of the moved balls alone or walk every pair.
+    constexpr int kBalls = 200;
+    struct Case {
+        int first;  // the stretch's rearmost ball
+        int length;
+    };
+    const Case cases[] = {{100, 1}, {60, 16}, {60, 17}, {20, 40}, {100, 100}, {0, 200}, {150, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "balls " << c.first << " to " << c.first + c.length - 1);
+        World w;
+        PhysicsWorld& p = PhysicsWorld::Of(w);
+        Log_ got;
+        std::vector<GameObject*> balls;
+        for (int i = 0; i < kBalls; ++i)
+            balls.push_back(MakeSphere(w, "ball" + std::to_string(i), {static_cast<float>(i), 0, 0},
+                                       0.48f, true, Body::Kinematic, &got));
+        MakeSphere(w, "post", {static_cast<float>(kBalls), 0, 0}, 0.48f, true, Body::None, &got);
+        p.Step();
+        ASSERT_EQ(got, Log_{});
+        const int front = c.first + c.length - 1;
+        const std::string self = "ball" + std::to_string(front);
+        const std::string ahead = front + 1 < kBalls ? "ball" + std::to_string(front + 1) : "post";
+        auto place = [&](float shift) {
+            for (int i = c.first; i <= front; ++i)
+                balls[static_cast<size_t>(i)]->transform->SetPosition(
+                    {static_cast<float>(i) + shift, 0, 0});
+        };
+        const Log_ enter{self + ".TriggerEnter(" + ahead + ")",
+                         ahead + ".TriggerEnter(" + self + ")"};
+        const Log_ exit{self + ".TriggerExit(" + ahead + ")", ahead + ".TriggerExit(" + self + ")"};
+        // Touching once the gap of 0.04 between the surfaces is gone.
+        const float shifts[] = {0.02f, 0.1f, 0.2f, 0.3f, 0.2f, 0.1f, 0.02f, 0.0f};
+        const Log_* expected[] = {nullptr, &enter,  nullptr, nullptr,
+                                  nullptr, nullptr, &exit,   nullptr};
+        for (size_t i = 0; i < std::size(shifts); ++i) {
+            SCOPED_TRACE(testing::Message() << "shift " << shifts[i]);
+            got.clear();
+            place(shifts[i]);
+            p.Step();
+            EXPECT_EQ(got, expected[i] ? *expected[i] : Log_{});
+            got.clear();
+            p.Step();  // nothing moved
+            EXPECT_EQ(got, Log_{});
+        }
+    }
 }
 
 }  // namespace
