@@ -576,7 +576,7 @@ struct PhysicsWorld::Impl {
     static constexpr size_t kFewChanges = 16;
     std::vector<ColliderProxy*> changedSinceStep;
     std::vector<btBroadphasePair*> fewPairs;
-    // FindNewPairs' nodes to visit: at most one more than the tree is deep.
+    // FindNewPairs' nodes to visit (its size is the room it has).
     std::vector<const btDbvtNode*> pairSearch;
 
     // The lists a step or a cast fills grow with the colliders the world has held, when a
@@ -756,15 +756,18 @@ struct PhysicsWorld::Impl {
     // it, and that never runs here.
     void FindNewPairs(btDbvt& tree, const btDbvtNode* moved, const btDbvtVolume& before) {
         const btDbvtVolume& now = moved->volume;
-        std::vector<const btDbvtNode*>& stack = pairSearch;
-        stack.clear();
-        if (tree.m_root && Intersect(tree.m_root->volume, now)) stack.push_back(tree.m_root);
-        while (!stack.empty()) {
-            const btDbvtNode* node = stack.back();
-            stack.pop_back();
+        // The stack holds at most one node more than the tree is deep, and a tree of n leaves
+        // is at most n - 1 deep.
+        const size_t room = static_cast<size_t>(tree.m_leaves) + 2;
+        if (pairSearch.size() < room) pairSearch.resize(std::max(room, pairSearch.capacity()));
+        const btDbvtNode** const bottom = pairSearch.data();
+        const btDbvtNode** top = bottom;
+        if (tree.m_root && Intersect(tree.m_root->volume, now)) *top++ = tree.m_root;
+        while (top != bottom) {
+            const btDbvtNode* node = *--top;
             if (node->isinternal()) {
-                if (Intersect(node->childs[0]->volume, now)) stack.push_back(node->childs[0]);
-                if (Intersect(node->childs[1]->volume, now)) stack.push_back(node->childs[1]);
+                if (Intersect(node->childs[0]->volume, now)) *top++ = node->childs[0];
+                if (Intersect(node->childs[1]->volume, now)) *top++ = node->childs[1];
             } else if (node != moved && !Intersect(before, node->volume)) {
                 broadphase.m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(node->data),
                                                            static_cast<btDbvtProxy*>(moved->data));
