@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "game/tools/TraceWriter.h"
@@ -68,108 +67,167 @@ struct Deepest {
     }
 };
 
-// The pairs of balls that may overlap, kept from frame to frame while the same balls stand
-// nearly where they stood (a neighbour list with a skin): every pair less than a diameter
-// and a skin apart when the list was made. A pair left out was farther apart than that; while
-// no ball has moved half a skin since, it is still more than a diameter apart. A chain
-// rolls a few hundredths of a spacing a frame, so the list is made again every few frames
-// rather than searched for every frame.
+// The pairs of balls that may overlap, kept from frame to frame (a neighbour list with a
+// skin). Each ball has an anchor, where it stood when its neighbours were last looked for,
+// and the list holds exactly the pairs whose anchors lie less than a diameter and a skin
+// apart. A pair left out is then more than a diameter apart for as long as neither ball has
+// moved half a skin from its anchor; a ball that has is anchored afresh where it stands and
+// its neighbours looked for again, in a grid of the anchors. Most of a long chain stands still
+// or creeps from one frame to the next, so a frame pays for the few balls that moved on.
 struct NearPairs {
     static constexpr float kSkin = 0.3f;  // in diameters
-    std::vector<std::pair<uint32_t, uint32_t>> pairs;
-    std::vector<Item> anchors;  // where the balls stood when the list was made
-    float d = 0.0f;             // the largest diameter then
-    bool valid = false;
+    // Neighbours a ball may have within reach; a pile of balls with more is measured by the
+    // sweep instead.
+    static constexpr uint32_t kMostNear = 24;
 
-    // The margin under half a skin covers the rounding of the distances measured.
+    float d = 0.0f;  // the largest diameter when the list was made
+    bool valid = false;
+    std::vector<Item> anchors;
+    std::vector<uint32_t> nearCount;
+    std::vector<uint32_t> near;  // kMostNear places a ball
+    // The grid of the anchors: each cell's balls in a list through `next` and `prev`.
+    int32_t loX = 0, loY = 0;
+    int64_t width = 0, height = 0;
+    float cell = 0.0f;
+    std::vector<int32_t> head, next, prev;
+    std::vector<size_t> cellOf;
+
     float Reach() const { return d * (1.0f + kSkin); }
+    // The margin under half a skin covers the rounding of the distances measured.
     double HalfSkin() const { return double{d} * (kSkin * 0.5 - 1e-3); }
 
-    bool StillHolds(const std::vector<Item>& items, float largest) const {
-        if (!valid || largest > d || items.size() != anchors.size()) return false;
-        const double half2 = HalfSkin() * HalfSkin();
-        for (size_t k = 0; k < items.size(); ++k) {
-            const double dx = double{items[k].x} - anchors[k].x;
-            const double dy = double{items[k].y} - anchors[k].y;
-            const double dz = double{items[k].z} - anchors[k].z;
-            if (!(dx * dx + dy * dy + dz * dz < half2)) return false;
-        }
+    bool Within(const Item& a, const Item& b) const {
+        const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+        const double reach = Reach();
+        return double{dx} * dx + double{dy} * dy + double{dz} * dz < reach * reach;
+    }
+
+    // The cell of a point, or false outside the grid.
+    bool CellOf(const Item& it, size_t& c) const {
+        const float fx = std::floor(it.x / cell), fy = std::floor(it.y / cell);
+        if (!(fx >= static_cast<float>(loX) && fy >= static_cast<float>(loY))) return false;
+        const auto x = static_cast<int64_t>(fx) - loX + 1, y = static_cast<int64_t>(fy) - loY + 1;
+        if (x >= width - 1 || y >= height - 1) return false;
+        c = static_cast<size_t>(y * width + x);
+        return true;
+    }
+    void Enter(uint32_t k, size_t c) {
+        cellOf[k] = c;
+        prev[k] = -1;
+        next[k] = head[c];
+        if (head[c] >= 0) prev[static_cast<size_t>(head[c])] = static_cast<int32_t>(k);
+        head[c] = static_cast<int32_t>(k);
+    }
+    void Leave(uint32_t k) {
+        const size_t c = cellOf[k];
+        if (prev[k] >= 0)
+            next[static_cast<size_t>(prev[k])] = next[k];
+        else
+            head[c] = next[k];
+        if (next[k] >= 0) prev[static_cast<size_t>(next[k])] = prev[k];
+    }
+    bool Link(uint32_t a, uint32_t b) {
+        if (nearCount[a] == kMostNear || nearCount[b] == kMostNear) return false;
+        near[a * kMostNear + nearCount[a]++] = b;
+        near[b * kMostNear + nearCount[b]++] = a;
+        return true;
+    }
+    void Unlink(uint32_t a, uint32_t b) {
+        uint32_t* list = &near[a * kMostNear];
+        for (uint32_t i = 0; i < nearCount[a]; ++i)
+            if (list[i] == b) {
+                list[i] = list[--nearCount[a]];
+                return;
+            }
+    }
+    // Looks for ball k's neighbours among the anchors of the cells round its own.
+    bool Search(uint32_t k) {
+        const size_t c = cellOf[k];
+        const auto row = static_cast<size_t>(width);
+        for (size_t r = c - row - 1, y = 0; y < 3; ++y, r += row)
+            for (size_t x = 0; x < 3; ++x)
+                for (int32_t j = head[r + x]; j >= 0; j = next[static_cast<size_t>(j)]) {
+                    const auto o = static_cast<uint32_t>(j);
+                    if (o != k && Within(anchors[k], anchors[o]) && !Link(k, o)) return false;
+                }
         return true;
     }
 
-    // Makes the list through a grid of cells a little larger than the reach: two balls within
-    // reach lie in the same or neighbouring cells whatever the rounding of their cell numbers.
-    // False when the balls are spread over far more cells than there are balls (a few strays
-    // far out) or stand at no finite place.
+    // Brings the list up to the balls now: false when it cannot hold them (then the caller
+    // measures every pair itself).
+    bool Update(const std::vector<Item>& items, float largest) {
+        if (valid && largest <= d && items.size() == anchors.size()) {
+            const double half2 = HalfSkin() * HalfSkin();
+            for (uint32_t k = 0; k < items.size(); ++k) {
+                const double dx = double{items[k].x} - anchors[k].x;
+                const double dy = double{items[k].y} - anchors[k].y;
+                const double dz = double{items[k].z} - anchors[k].z;
+                if (dx * dx + dy * dy + dz * dz < half2) continue;
+                // Anchored afresh: its pairs are found again from its new anchor.
+                size_t c = 0;
+                if (!CellOf(items[k], c) || !std::isfinite(items[k].z)) return Make(items, largest);
+                for (uint32_t i = 0; i < nearCount[k]; ++i)
+                    Unlink(near[k * kMostNear + i], k);
+                nearCount[k] = 0;
+                anchors[k] = items[k];
+                Leave(k);
+                Enter(k, c);
+                if (!Search(k)) return valid = false;
+            }
+            return true;
+        }
+        return Make(items, largest);
+    }
+
+    // Anchors every ball where it stands and finds every pair afresh. The grid covers the
+    // balls with a spare cell all round, so that every cell looked at exists, and leaves room
+    // for balls to move on; it refuses balls spread over far more cells than there are balls
+    // (a few strays far out) and balls at no finite place.
     bool Make(const std::vector<Item>& items, float largest) {
         valid = false;
         d = largest;
         const size_t n = items.size();
         if (!(largest > 0.0f) || !std::isfinite(largest)) return false;
-        const float reach = Reach();
-        const float cell = reach * 1.001f + 1e-6f;
+        cell = Reach() * 1.001f + 1e-6f;
         const float limit = cell * 1.0e6f;
-        // Storage kept from frame to frame.
-        thread_local std::vector<int32_t> cx, cy;
-        thread_local std::vector<size_t> cellOf;
-        thread_local std::vector<uint32_t> start, members;
-        cx.resize(n);
-        cy.resize(n);
-        int32_t loX = 0, hiX = 0, loY = 0, hiY = 0;
+        int32_t hiX = 0, hiY = 0;
         for (size_t i = 0; i < n; ++i) {
             const Item& it = items[i];
             if (!(std::abs(it.x) < limit && std::abs(it.y) < limit && std::isfinite(it.z)))
                 return false;
-            cx[i] = static_cast<int32_t>(std::floor(it.x / cell));
-            cy[i] = static_cast<int32_t>(std::floor(it.y / cell));
-            if (i == 0 || cx[i] < loX) loX = cx[i];
-            if (i == 0 || cx[i] > hiX) hiX = cx[i];
-            if (i == 0 || cy[i] < loY) loY = cy[i];
-            if (i == 0 || cy[i] > hiY) hiY = cy[i];
+            const auto x = static_cast<int32_t>(std::floor(it.x / cell));
+            const auto y = static_cast<int32_t>(std::floor(it.y / cell));
+            if (i == 0 || x < loX) loX = x;
+            if (i == 0 || x > hiX) hiX = x;
+            if (i == 0 || y < loY) loY = y;
+            if (i == 0 || y > hiY) hiY = y;
         }
-        // A spare column on each side and a spare row above: every cell looked at exists.
-        const int64_t width = int64_t{hiX} - loX + 3;
-        const int64_t height = int64_t{hiY} - loY + 2;
-        if (width * height > static_cast<int64_t>(8 * n + 256)) return false;
+        // Room for the balls to move a few cells out before the grid is made again.
+        constexpr int32_t kRoom = 4;
+        loX -= kRoom;
+        loY -= kRoom;
+        width = int64_t{hiX} + kRoom - loX + 3;
+        height = int64_t{hiY} + kRoom - loY + 3;
+        if (width * height > static_cast<int64_t>(8 * n + 1024)) return false;
+        head.assign(static_cast<size_t>(width * height), -1);
+        next.resize(n);
+        prev.resize(n);
         cellOf.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            cellOf[i] = static_cast<size_t>((int64_t{cy[i]} - loY) * width + (cx[i] - loX + 1));
-        // The balls of each cell side by side.
-        start.assign(static_cast<size_t>(width * height) + 1, 0);
-        for (size_t i = 0; i < n; ++i)
-            ++start[cellOf[i] + 1];
-        for (size_t c = 1; c < start.size(); ++c)
-            start[c] += start[c - 1];
-        members.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            members[start[cellOf[i]]++] = static_cast<uint32_t>(i);
-        for (size_t c = start.size() - 1; c > 0; --c)
-            start[c] = start[c - 1];
-        start[0] = 0;
-        // Each pair once: a ball's own cell from the ball on, then the next cell along the row
-        // and the three of the row above.
-        pairs.clear();
-        const double reach2 = double{reach} * reach;
-        const auto row = static_cast<size_t>(width);
-        const auto near = [&](uint32_t i, uint32_t j) {
-            const float dx = items[j].x - items[i].x, dy = items[j].y - items[i].y,
-                        dz = items[j].z - items[i].z;
-            if (double{dx} * dx + double{dy} * dy + double{dz} * dz < reach2)
-                pairs.emplace_back(i, j);
-        };
-        for (size_t c = 0; c + 1 < start.size(); ++c) {
-            for (uint32_t m = start[c]; m < start[c + 1]; ++m) {
-                const uint32_t i = members[m];
-                for (uint32_t o = m + 1; o < start[c + 1]; ++o)
-                    near(i, members[o]);
-                for (uint32_t o = start[c + 1]; o < start[c + 2]; ++o)
-                    near(i, members[o]);
-                if (c + row + 2 <= start.size() - 1)
-                    for (uint32_t o = start[c + row - 1]; o < start[c + row + 2]; ++o)
-                        near(i, members[o]);
-            }
-        }
         anchors = items;
+        nearCount.assign(n, 0);
+        near.resize(n * kMostNear);
+        for (uint32_t k = 0; k < n; ++k) {
+            size_t c = 0;
+            CellOf(items[k], c);
+            Enter(k, c);
+        }
+        // Each pair once: a ball meets those entered before it in the cells round it.
+        for (uint32_t k = 0; k < n; ++k) {
+            Leave(k);
+            if (!Search(k)) return false;
+        }
+        for (uint32_t k = 0; k < n; ++k)
+            Enter(k, cellOf[k]);
         valid = true;
         return true;
     }
@@ -207,9 +265,11 @@ ChainIntegrity::Worst ChainIntegrity::Measure(engine::World& world) {
     Deepest deepest;
     // The list holds whatever balls stand at its places: it is made from where they stand,
     // not from which balls they are.
-    if (near.StillHolds(items, largest) || near.Make(items, largest)) {
-        for (const auto& [i, j] : near.pairs)
-            deepest.Consider(items[i], items[j]);
+    if (near.Update(items, largest)) {
+        for (uint32_t k = 0; k < items.size(); ++k)
+            for (uint32_t i = 0; i < near.nearCount[k]; ++i)
+                if (const uint32_t j = near.near[k * NearPairs::kMostNear + i]; j > k)
+                    deepest.Consider(items[k], items[j]);
     } else {
         Sweep(items, deepest);
     }
