@@ -14,11 +14,6 @@ Transform::Transform(const Transform& other)
       localScale_(other.localScale_),
       poseStamp_(++poseClock_) {}
 
-Vector3 Transform::TransformPoint(Vector3 local) const {
-    Vector3 p = localRotation_ * Vector3::Scale(localScale_, local) + localPosition_;
-    return parent_ ? parent_->TransformPoint(p) : p;
-}
-
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
     Vector3 q = Quaternion::Inverse(localRotation_) * (p - localPosition_);
@@ -29,14 +24,6 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 Vector3 Transform::TransformVector(Vector3 local) const {
     Vector3 v = localRotation_ * Vector3::Scale(localScale_, local);
     return parent_ ? parent_->TransformVector(v) : v;
-}
-
-Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
-
-void Transform::SetPosition(Vector3 p) {
-    Assign(localPosition_, parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 
 Quaternion Transform::rotation() const {

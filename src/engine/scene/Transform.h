@@ -46,8 +46,14 @@ class Transform : public Component {
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { Assign(localRotation_, Quaternion::Euler(e)); }
 
-    Vector3 position() const;
-    void SetPosition(Vector3 p);
+    // Read several times a frame for every ball and collider: kept inline, so a transform
+    // without a parent costs a load.
+    Vector3 position() const {
+        return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    }
+    void SetPosition(Vector3 p) {
+        Assign(localPosition_, parent_ ? parent_->InverseTransformPoint(p) : p);
+    }
     Quaternion rotation() const;
     void SetRotation(Quaternion q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
@@ -59,7 +65,11 @@ class Transform : public Component {
     Vector3 up() const { return rotation() * Vector3::up(); }
     Vector3 forward() const { return rotation() * Vector3::forward(); }
 
-    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 TransformPoint(Vector3 local) const {
+        const Vector3 p =
+            Rotated(localRotation_, Vector3::Scale(localScale_, local)) + localPosition_;
+        return parent_ ? parent_->TransformPoint(p) : p;
+    }
     Vector3 InverseTransformPoint(Vector3 world) const;
     Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
     Vector3 InverseTransformDirection(Vector3 world) const {
@@ -93,6 +103,14 @@ class Transform : public Component {
     const std::vector<Transform*>& children() const { return children_; }
 
   private:
+    // q * v, worked out inline: the same operations in the same order as Quaternion's own
+    // operator*, so a point comes out bit for bit as it would through it (positions feed
+    // physics and traces, which a run replays exactly).
+    static Vector3 Rotated(const Quaternion& q, Vector3 v) {
+        const Vector3 u{q.x, q.y, q.z};
+        const Vector3 t = Vector3::Cross(u, v) * 2.0f;
+        return v + t * q.w + Vector3::Cross(u, t);
+    }
     static inline uint64_t hierarchyGeneration_ = 0;
     static inline uint64_t poseClock_ = 0;
     void Touch() { poseStamp_ = ++poseClock_; }
