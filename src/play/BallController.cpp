@@ -245,13 +245,17 @@ void BallController::Update() {
     if (isShootBall) return;
     // A run-front ball forgets a colour neighbour that has left play or rolls away with
     // another stretch; the rest of its run keeps theirs.
-    if (!previousBall && previousColorBall &&
+    bool front = !previousBall;
+    if (front && previousColorBall &&
         (!previousColorBall->gameObject->activeInHierarchy() || previousColorBall->move))
         previousColorBall = nullptr;
-    if (Waypoints() && currentWayPointID >= LastWaypoint() && !die) {
+    const std::vector<Vector3>* points = Waypoints();
+    if (points && currentWayPointID >= static_cast<int>(points->size()) - 1 && !die) {
         if (PlayerController* shooter = Shooter()) shooter->Die();
+        // The loss reaches every ball and may relink this one.
+        front = !previousBall;
     }
-    if (!previousBall) JoinTouching();
+    if (front) JoinTouching();
     if ((move && !isMovingBack && isLeader) || (die && isLeader)) {
         Move();
     } else if (isMovingBack && !move && isMoveBack && !die) {
@@ -279,22 +283,36 @@ void BallController::Move() {
     transform->SetPosition(
         Vector3::MoveTowards(transform->position(), Waypoint(currentWayPointID), step));
     IncreaseWayPoint(transform, currentWayPointID);
+    // Placing the followers only moves transforms, so the path stays the one looked up here
+    // (after the leader's step, which can reset the ball) and each waypoint is Waypoint()'s.
+    const std::vector<Vector3>* points = Waypoints();
+    const int last = points ? static_cast<int>(points->size()) - 1 : 0;
+    auto waypoint = [this, points, last](int index) {
+        if (!points) return transform->position();
+        return (*points)[static_cast<size_t>(std::clamp(index, 0, last))];
+    };
     BallController* a = this;
     int guard = 0;
     for (BallController* b = oldBall.get(); b && guard++ < chain::kMaxWalk;
          a = b, b = b->oldBall.get()) {
         const int k = a->currentWayPointID;
         const Vector3 aPos = a->transform->position();
-        const Vector3 w = Waypoint(std::max(k - 1, 0));
-        const float d = Vector3::Distance(aPos, w);
+        const Vector3 w = waypoint(std::max(k - 1, 0));
+        // The way to the waypoint behind and its length; the length is the distance from it
+        // to the neighbour ahead bit for bit (each difference is the other negated, and the
+        // squares are equal), so it also makes the unit step toward it.
+        const Vector3 back = w - aPos;
+        const float d = back.magnitude();
         if (d >= s) {
             b->currentWayPointID = k;
-            b->transform->SetPosition(a->transform->TransformPoint(Toward(aPos, w) * s));
+            const Vector3 unit =
+                d > 1e-5f ? Vector3{back.x / d, back.y / d, back.z / d} : Vector3{};
+            b->transform->SetPosition(a->transform->TransformPoint(unit * s));
         } else {
             // The neighbour ahead is closer than one spacing to the waypoint behind it, so
             // this ball lies on the previous segment, one spacing back along the polyline.
             b->currentWayPointID = k - 1;
-            b->transform->SetPosition(OneSpacingAlong(aPos, w, Waypoint(std::max(k - 2, 0)), s));
+            b->transform->SetPosition(OneSpacingAlong(aPos, w, waypoint(std::max(k - 2, 0)), s));
         }
     }
 }
