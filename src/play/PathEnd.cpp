@@ -95,13 +95,15 @@ void PathEnd::LateUpdate() {
     }
     // One pass over the balls: each one's fade, and the front ball's distance to the end for
     // the warning (measured only while a run is played, as the warning reads it only then).
-    const float planeZ = pc->plane ? pc->plane->transform->position().z : 0.0f;
+    // Fading only writes the balls' colours, so the plane found here stays the plane.
+    const GameObject* plane = pc->plane.get();
+    const float planeZ = plane ? plane->transform->position().z : 0.0f;
     const ToEnd end = Playing() ? MeasureToEnd() : ToEnd{};
     float front = kFar;
     for (BallController* ball : world().FindObjectsOfType<BallController>()) {
         const Vector3 at = ball->transform->position();
         if (end.points) front = Nearer(end, toEnd_, *ball, at, front);
-        if (!pc->plane) continue;
+        if (!plane) continue;
         auto* sr = ball->GetComponent<SpriteRenderer>();
         if (!sr) continue;
         const float depth = at.z - planeZ;
@@ -135,17 +137,22 @@ PathEnd::ToEnd PathEnd::MeasureToEnd() const {
 
 float PathEnd::Nearer(const ToEnd& end, const std::vector<float>& toEnd, const BallController& ball,
                       Vector3 at, float best) {
-    if (ball.isShootBall || ball.isBoomBall || ball.pathName != end.path) return best;
+    // Every test here only reads, so the cheap ones come first: most balls are behind the
+    // front one and leave at the bound below, before their path handle is looked up.
     if (ball.scaleMagnitude <= 0.0f) return best;
     const std::vector<Vector3>& points = *end.points;
     // A ball heads for its current waypoint; what lies beyond it is measured along the path.
     const size_t id = static_cast<size_t>(
         std::clamp(ball.currentWayPointID, 0, static_cast<int>(points.size()) - 1));
-    if (id > end.lossAt) return std::min(best, 0.0f / ball.scaleMagnitude);
+    auto counts = [&] {
+        return !ball.isShootBall && !ball.isBoomBall && ball.pathName == end.path;
+    };
+    if (id > end.lossAt) return counts() ? std::min(best, 0.0f / ball.scaleMagnitude) : best;
     // What lies beyond the waypoint alone is no more than the whole (the rounding of each
     // step keeps the order), so a ball already no nearer by it needs no distance worked out:
     // most balls are behind the front one.
     if (!((toEnd[id] - toEnd[end.lossAt]) / ball.scaleMagnitude < best)) return best;
+    if (!counts()) return best;
     const float left = Vector3::Distance(at, points[id]) + toEnd[id] - toEnd[end.lossAt];
     return std::min(best, left / ball.scaleMagnitude);
 }

@@ -41,6 +41,12 @@ TEST_F(PathEndTest, TheFrontBallsDistanceToTheLossIsMeasuredAlongThePathInItsSpa
          10.5f / 4.0f},
         {"the last made is past the loss's waypoint", [](auto& b) { b[2]->currentWayPointID = 4; },
          0.0f},
+        {"a shot past the loss's waypoint",
+         [](auto& b) {
+             b[2]->currentWayPointID = 4;
+             b[2]->isShootBall = true;
+         },
+         13.0f},
         {"none counts",
          [](auto& b) {
              for (auto* x : b)
