@@ -298,16 +298,10 @@ void BallController::Move() {
         const int k = a->currentWayPointID;
         const Vector3 aPos = a->transform->position();
         const Vector3 w = waypoint(std::max(k - 1, 0));
-        // The way to the waypoint behind and its length; the length is the distance from it
-        // to the neighbour ahead bit for bit (each difference is the other negated, and the
-        // squares are equal), so it also makes the unit step toward it.
-        const Vector3 back = w - aPos;
-        const float d = back.magnitude();
+        const float d = Vector3::Distance(aPos, w);
         if (d >= s) {
             b->currentWayPointID = k;
-            const Vector3 unit =
-                d > 1e-5f ? Vector3{back.x / d, back.y / d, back.z / d} : Vector3{};
-            b->transform->SetPosition(a->transform->TransformPoint(unit * s));
+            b->transform->SetPosition(a->transform->TransformPoint(Toward(aPos, w) * s));
         } else {
             // The neighbour ahead is closer than one spacing to the waypoint behind it, so
             // this ball lies on the previous segment, one spacing back along the polyline.
