@@ -96,8 +96,7 @@ const std::vector<Vector3>* BallController::Waypoints() const {
     return &p->pathPoints;
 }
 
-Vector3 BallController::Waypoint(int index) const {
-    const std::vector<Vector3>* points = Waypoints();
+Vector3 BallController::WaypointOf(const std::vector<Vector3>* points, int index) const {
     if (!points) return transform->position();
     int last = static_cast<int>(points->size()) - 1;
     return (*points)[static_cast<size_t>(std::clamp(index, 0, last))];
@@ -286,18 +285,13 @@ void BallController::Move() {
     // Placing the followers only moves transforms, so the path stays the one looked up here
     // (after the leader's step, which can reset the ball) and each waypoint is Waypoint()'s.
     const std::vector<Vector3>* points = Waypoints();
-    const int last = points ? static_cast<int>(points->size()) - 1 : 0;
-    auto waypoint = [this, points, last](int index) {
-        if (!points) return transform->position();
-        return (*points)[static_cast<size_t>(std::clamp(index, 0, last))];
-    };
     BallController* a = this;
     int guard = 0;
     for (BallController* b = oldBall.get(); b && guard++ < chain::kMaxWalk;
          a = b, b = b->oldBall.get()) {
         const int k = a->currentWayPointID;
         const Vector3 aPos = a->transform->position();
-        const Vector3 w = waypoint(std::max(k - 1, 0));
+        const Vector3 w = WaypointOf(points, std::max(k - 1, 0));
         const float d = Vector3::Distance(aPos, w);
         if (d >= s) {
             b->currentWayPointID = k;
@@ -306,7 +300,8 @@ void BallController::Move() {
             // The neighbour ahead is closer than one spacing to the waypoint behind it, so
             // this ball lies on the previous segment, one spacing back along the polyline.
             b->currentWayPointID = k - 1;
-            b->transform->SetPosition(OneSpacingAlong(aPos, w, waypoint(std::max(k - 2, 0)), s));
+            b->transform->SetPosition(
+                OneSpacingAlong(aPos, w, WaypointOf(points, std::max(k - 2, 0)), s));
         }
     }
 }

@@ -171,7 +171,10 @@ class BallController : public engine::Component {
 
   private:
     const std::vector<engine::Vector3>* Waypoints() const;
-    engine::Vector3 Waypoint(int index) const;
+    engine::Vector3 Waypoint(int index) const { return WaypointOf(Waypoints(), index); }
+    // Waypoint `index` (clamped) of `points`, looked up once by a caller that reads many; the
+    // ball's own position without a path.
+    engine::Vector3 WaypointOf(const std::vector<engine::Vector3>* points, int index) const;
     int LastWaypoint() const;
     PlayerController* Shooter() const;
     void MakeKinematicTrigger();

@@ -66,8 +66,7 @@ class Transform : public Component {
     Vector3 forward() const { return rotation() * Vector3::forward(); }
 
     Vector3 TransformPoint(Vector3 local) const {
-        const Vector3 p =
-            Rotated(localRotation_, Vector3::Scale(localScale_, local)) + localPosition_;
+        const Vector3 p = localRotation_ * Vector3::Scale(localScale_, local) + localPosition_;
         return parent_ ? parent_->TransformPoint(p) : p;
     }
     Vector3 InverseTransformPoint(Vector3 world) const;
@@ -103,14 +102,6 @@ class Transform : public Component {
     const std::vector<Transform*>& children() const { return children_; }
 
   private:
-    // q * v, worked out inline: the same operations in the same order as Quaternion's own
-    // operator*, so a point comes out bit for bit as it would through it (positions feed
-    // physics and traces, which a run replays exactly).
-    static Vector3 Rotated(const Quaternion& q, Vector3 v) {
-        const Vector3 u{q.x, q.y, q.z};
-        const Vector3 t = Vector3::Cross(u, v) * 2.0f;
-        return v + t * q.w + Vector3::Cross(u, t);
-    }
     static inline uint64_t hierarchyGeneration_ = 0;
     static inline uint64_t poseClock_ = 0;
     void Touch() { poseStamp_ = ++poseClock_; }

@@ -234,10 +234,14 @@ struct NearPairs {
 };
 
 // Every pair, by a sweep in order along x: for balls the grid cannot hold. Only balls less
-// than the largest diameter apart in x can overlap.
+// than the largest diameter apart in x can overlap. A ball at no finite place overlaps
+// nothing (its distances come out infinite or not a number) and is left out: it has no
+// place in the order the sort needs.
 void Sweep(const std::vector<Item>& items, Deepest& deepest) {
     thread_local std::vector<Item> sorted;
-    sorted.assign(items.begin(), items.end());
+    sorted.clear();
+    for (const Item& it : items)
+        if (std::isfinite(it.x) && std::isfinite(it.y) && std::isfinite(it.z)) sorted.push_back(it);
     std::sort(sorted.begin(), sorted.end(), Before);
     float largest = 0.0f;
     for (const Item& it : sorted)
